@@ -1,0 +1,86 @@
+// In-process cost of the engine's two operations on the files that
+// bench/run-bench.sh generates: the analysis, and a 10-second cut at the
+// start, the middle and the end of each file. In a CBR file the cut finds its
+// first frame by estimate and resynchronisation, so its cost must not grow
+// with the cut's position; a VBR cut walks the frames and does.
+//
+// Files are looked for in $TRIMBROOK_BENCH_DATA (default /tmp/trimbrook-bench).
+
+#include "mp3header.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t CutSeconds = 10;
+constexpr const char* BenchFiles[] = {"hour-cbr320.mp3", "hour-vbr.mp3", "big-cbr320.mp3"};
+constexpr int CutPositionsPercent[] = {0, 50, 100};
+
+fs::path DataFolder() {
+  const char* Folder = std::getenv("TRIMBROOK_BENCH_DATA");
+  return Folder && *Folder ? fs::path(Folder) : fs::path("/tmp/trimbrook-bench");
+}
+
+void Analyse(benchmark::State& State, const std::string& Path) {
+  for (auto _ : State) {
+    TMP3 Mp3(Path);
+    benchmark::DoNotOptimize(Mp3.Duration());
+  }
+}
+
+void CutTenSeconds(benchmark::State& State, const std::string& Path, int PositionPercent) {
+  TMP3 Mp3(Path);
+  const int32_t LastStart = static_cast<int32_t>(Mp3.Duration()) - CutSeconds;
+  const int32_t Start = static_cast<int32_t>(int64_t{LastStart} * PositionPercent / 100);
+  const std::string Target = (DataFolder() / "engine-bench-cut.mp3").string();
+  for (auto _ : State) {
+    try {
+      Mp3.SaveSegment(Target, Start, Start + CutSeconds, false);
+    } catch (const std::exception& Error) {
+      State.SkipWithError(Error.what());
+      break;
+    }
+  }
+  std::error_code Ignored;
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
+                          static_cast<int64_t>(fs::file_size(Target, Ignored)));
+  fs::remove(Target, Ignored);
+}
+
+int RegisterPresentFiles() {
+  int Registered = 0;
+  for (const char* Name : BenchFiles) {
+    const fs::path Path = DataFolder() / Name;
+    if (!fs::exists(Path)) continue;
+    benchmark::RegisterBenchmark((std::string("Analyse/") + Name).c_str(), Analyse, Path.string())
+        ->Unit(benchmark::kMicrosecond);
+    for (int Percent : CutPositionsPercent)
+      benchmark::RegisterBenchmark((std::string("Cut10s/") + Name + "/at" + std::to_string(Percent) + "%").c_str(),
+                                   CutTenSeconds, Path.string(), Percent)
+          ->Unit(benchmark::kMillisecond);
+    ++Registered;
+  }
+  return Registered;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (RegisterPresentFiles() == 0) {
+    std::fprintf(stderr, "No benchmark files in %s: run bench/run-bench.sh first.\n", DataFolder().c_str());
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,165 @@
+#!/bin/sh
+# Cutting speed and memory of trimbrook-cut, side by side in one run with a
+# plain byte copy (cp, dd: the floor) and two other cutters (ffmpeg -c copy,
+# mp3splt -f), on a generated 1-hour 320 kb/s file, a 1-hour VBR file and a
+# 16-hour (> 2 GiB) file. Every command runs warm (the files stay in the page
+# cache). Writes a markdown report.
+#
+#   bench/run-bench.sh [DATA_FOLDER]
+#     DATA_FOLDER          where the test files are made and reused
+#                          (default $TRIMBROOK_BENCH_DATA, else /tmp/trimbrook-bench)
+#     BENCH_BUILD          build folder (default build-bench)
+#     BENCH_RESULTS        report file (default bench/results.md)
+#
+# Needs hyperfine, mp3splt, ffmpeg, lame and GNU time (see bench/README.md).
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+data=${1:-${TRIMBROOK_BENCH_DATA:-/tmp/trimbrook-bench}}
+build=${BENCH_BUILD:-$repo/build-bench}
+results=${BENCH_RESULTS:-$repo/bench/results.md}
+export TRIMBROOK_BENCH_DATA="$data"
+
+# The 16-hour file is this many 1-hour encodes: 16 x 144 MB = 2.3 GB > 2 GiB.
+big_hours=16
+bitrate=320
+
+for tool in hyperfine mp3splt ffmpeg ffprobe lame /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (see bench/README.md)" >&2; exit 1; }
+done
+
+# --- build -----------------------------------------------------------------
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRIMBROOK_BENCH=ON \
+  -DTRIMBROOK_GUI=OFF -DTRIMBROOK_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target trimbrook-cut trimbrook-bench-engine >/dev/null
+cut="$build/trimbrook-cut"
+
+# --- test files (made once, then reused) -------------------------------------
+mkdir -p "$data"
+hour="$data/hour-cbr320.mp3"
+hour_vbr="$data/hour-vbr.mp3"
+big="$data/big-cbr320.mp3"
+
+# One hour of a slowly gliding tone with a little noise: enough variety that
+# the VBR encode really varies its frame sizes.
+hour_of_audio() {
+  ffmpeg -v error -f lavfi \
+    -i "aevalsrc=0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t):s=44100:d=3600" \
+    -f wav -
+}
+if [ ! -s "$hour" ]; then
+  echo "bench: encoding $hour"
+  # -t: no Info frame, so copies of it concatenate into one clean stream.
+  hour_of_audio | lame --quiet -t -b "$bitrate" - "$hour.part" && mv "$hour.part" "$hour"
+fi
+if [ ! -s "$hour_vbr" ]; then
+  echo "bench: encoding $hour_vbr"
+  hour_of_audio | lame --quiet -V 2 - "$hour_vbr.part" && mv "$hour_vbr.part" "$hour_vbr"
+fi
+if [ ! -s "$big" ]; then
+  echo "bench: concatenating $big_hours hours into $big"
+  i=0
+  while [ "$i" -lt "$big_hours" ]; do cat "$hour"; i=$((i + 1)); done >"$big.part"
+  mv "$big.part" "$big"
+fi
+
+out="$data/out"
+mkdir -p "$out"
+rm -f "$out"/*
+
+# --- helpers ---------------------------------------------------------------
+size_of() { stat -c %s "$1"; }
+duration_of() { ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"; }
+mmss() { printf '%d.%02d' $(($1 / 60)) $(($1 % 60)); } # mp3splt's minutes.seconds
+mb() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
+
+report() { printf '%s\n' "$@" >>"$results"; }
+
+# One table row per command: mean, spread and the ratio to cp's mean.
+csv_to_rows() { # CSV
+  awk -F, '
+    NR == 1 { next }
+    { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; if ($1 == "cp") base = $2 }
+    END {
+      for (i = 2; i <= NR; i++)
+        printf "| %s | %.1f ± %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000, mean[i] / base
+    }' "$1"
+}
+
+# Cutting START..END seconds of FILE with every tool, in one hyperfine run.
+# The byte copies take as many bytes as trimbrook-cut writes, from the
+# same place in the source.
+compare_cuts() { # TITLE FILE START END
+  title=$1 file=$2 start=$3 end=$4
+  "$cut" cut "$file" "$start" "$end" "$out/probe.mp3"
+  bytes=$(size_of "$out/probe.mp3")
+  offset=$(awk -v s="$start" -v d="$(duration_of "$file")" -v n="$(size_of "$file")" \
+    'BEGIN { printf "%d", n * s / d }')
+  dd if="$file" of="$out/chunk.bin" bs=1M iflag=skip_bytes,count_bytes skip="$offset" \
+    count="$bytes" status=none
+  echo "bench: $title"
+  hyperfine --shell=none --warmup 2 --min-runs 5 --max-runs 30 --style basic \
+    --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin $out/cut-ffmpeg.mp3 $out/cut-mp3splt.mp3" \
+    --export-csv "$out/run.csv" \
+    -n trimbrook-cut "$cut cut $file $start $end $out/cut-tb.mp3" \
+    -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
+    -n dd "dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes status=none" \
+    -n "ffmpeg -c copy" "ffmpeg -v error -y -ss $start -to $end -i $file -c copy $out/cut-ffmpeg.mp3" \
+    -n "mp3splt -f" "mp3splt -f -q -d $out -o cut-mp3splt $file $(mmss "$start") $(mmss "$end")" \
+    >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
+  report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written." "" \
+    "| Command | Mean [ms] | × cp |" "|---|---:|---:|"
+  csv_to_rows "$out/run.csv" >>"$results"
+  report ""
+  rm -f "$out"/*
+}
+
+peak_rss() { # COMMAND...: peak resident memory in MB
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }'
+}
+
+# --- run -------------------------------------------------------------------
+: >"$results"
+report "# Benchmark results" "" \
+  "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+  "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)." \
+  "Tools: $(hyperfine --version), $(ffmpeg -version | head -1 | cut -d' ' -f1-3), $(mp3splt -v 2>&1 | head -1 | cut -d' ' -f1-2)." \
+  "Every command warm (page cache filled by warm-up runs), output to the same disk as the source." \
+  "Files: $(basename "$hour") $(mb "$(size_of "$hour")"), $(basename "$hour_vbr") $(mb "$(size_of "$hour_vbr")")," \
+  "$(basename "$big") $(mb "$(size_of "$big")") ($big_hours h, > 2 GiB)." ""
+
+report "## Cutting 10 minutes" ""
+big_end=$((big_hours * 3600))
+compare_cuts "1 h CBR 320 kb/s, middle" "$hour" 1500 2100
+compare_cuts "1 h CBR 320 kb/s, end" "$hour" 3000 3600
+compare_cuts "1 h VBR (lame -V 2), end" "$hour_vbr" 3000 3600
+compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), middle" "$big" $((big_end / 2 - 300)) $((big_end / 2 + 300))
+compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), end" "$big" $((big_end - 600)) "$big_end"
+
+echo "bench: info"
+hyperfine --shell=none --warmup 3 --style basic --export-csv "$out/info.csv" \
+  -n "info, 1 h" "$cut info $hour" -n "info, 1 h VBR" "$cut info $hour_vbr" \
+  -n "info, $big_hours h (> 2 GiB)" "$cut info $big" >"$out/hyperfine.log" 2>&1 ||
+  { cat "$out/hyperfine.log" >&2; exit 1; }
+report "## trimbrook-cut info" "" "| File | Mean [ms] |" "|---|---:|"
+awk -F, 'NR > 1 { printf "| %s | %.2f ± %.2f |\n", $1, $2 * 1000, $3 * 1000 }' "$out/info.csv" >>"$results"
+report ""
+
+echo "bench: peak memory"
+report "## Peak memory (GNU time, maximum resident set size)" "" \
+  "| Command | 1 h file | $big_hours h file (> 2 GiB) |" "|---|---:|---:|"
+big_mid=$((big_end / 2 - 300))
+report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3") MB |"
+report "| trimbrook-cut cut, 10 min at the end | $(peak_rss "$cut" cut "$hour" 3000 3600 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $((big_end - 600)) $big_end "$out/m.mp3") MB |"
+report "| trimbrook-cut info | $(peak_rss "$cut" info "$hour") MB | $(peak_rss "$cut" info "$big") MB |"
+report "| ffmpeg -c copy, 10 min from the middle | $(peak_rss ffmpeg -v error -y -ss 1500 -to 2100 -i "$hour" -c copy "$out/m.mp3") MB | $(peak_rss ffmpeg -v error -y -ss $big_mid -to $((big_mid + 600)) -i "$big" -c copy "$out/m.mp3") MB |"
+report "| mp3splt -f, 10 min from the middle | $(peak_rss mp3splt -f -q -d "$out" -o m "$hour" 25.00 35.00) MB | $(peak_rss mp3splt -f -q -d "$out" -o m "$big" "$(mmss $big_mid)" "$(mmss $((big_mid + 600)))") MB |"
+report ""
+rm -f "$out"/*
+
+echo "bench: engine (in process)"
+report "## Engine in process (Google Benchmark): 10 s cut at the start, middle and end" "" '```'
+"$build/trimbrook-bench-engine" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-\|^\*\*\*' >>"$results"
+report '```'
+
+echo "bench: report written to $results"
+cat "$results"

@@ -1,0 +1,197 @@
+// libFuzzer target for the MP3 engine: analysis and segment writing of one
+// arbitrary file.
+//
+// An exception is a fine answer to a hostile file. What must never happen is
+// a crash, a hang, a leak (memory or file handles), undefined behaviour, a
+// changed source, a failed cut that leaves a file behind, or a cut that
+// writes over its own source. Sanitizers report the first five; the checks
+// below abort on the rest, so libFuzzer keeps the input as a crash.
+
+#include "mp3header.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longest time a derived cut may ask for: far beyond any input the fuzzer
+// makes, yet well inside the 32-bit seconds the engine takes.
+constexpr int32_t MaxDerivedSeconds = 1 << 24;
+
+[[noreturn]] void Fail(const char* What, const std::string& Detail = {}) {
+  std::fprintf(stderr, "mp3_fuzzer: %s %s\n", What, Detail.c_str());
+  std::abort();
+}
+
+// Each fuzzing process works in a private folder, in memory where the system
+// offers it, so parallel jobs never meet and the disk is not worn.
+fs::path TempBase() {
+  if (const char* Dir = std::getenv("TMPDIR"); Dir && *Dir) return Dir;
+  if (fs::is_directory("/dev/shm")) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+struct Workspace {
+  fs::path Root, Source, OutFolder, Target;
+
+  Workspace() {
+    std::string Pattern = (TempBase() / "trimbrook-fuzz-XXXXXX").string();
+    if (!mkdtemp(Pattern.data())) Fail("cannot create a work folder in", TempBase().string());
+    Root = Pattern;
+    Source = Root / "source.mp3";
+    OutFolder = Root / "out";
+    Target = OutFolder / "cut.mp3";
+    fs::create_directory(OutFolder);
+  }
+  ~Workspace() {
+    std::error_code Ignored;
+    fs::remove_all(Root, Ignored);
+  }
+};
+
+Workspace& Work() {
+  static Workspace W;
+  return W;
+}
+
+void WriteFile(const fs::path& Path, const uint8_t* Data, size_t Size) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
+  if (!Out) Fail("cannot write the input to", Path.string());
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FolderEntries(const fs::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Folder)) Names.push_back(Entry.path().filename().string());
+  return Names;
+}
+
+std::string Joined(const std::vector<std::string>& Names) {
+  std::string Text;
+  for (const auto& Name : Names) Text += Name + " ";
+  return Text;
+}
+
+// The lowest free descriptor number: it rises when an input leaves a file open.
+int LowestFreeDescriptor() {
+  int Fd = open("/dev/null", O_RDONLY);
+  if (Fd >= 0) close(Fd);
+  return Fd;
+}
+
+int32_t ToSeconds(double Seconds) {
+  if (!std::isfinite(Seconds) || Seconds <= 0) return 0;
+  return Seconds >= MaxDerivedSeconds ? MaxDerivedSeconds : static_cast<int32_t>(Seconds);
+}
+
+void ExerciseGetters(TMP3& Mp3) {
+  volatile double Sink = Mp3.Duration() + Mp3.SecondsPerFrame();
+  Sink = Sink + static_cast<double>(Mp3.AudioStart() + Mp3.Id3v1Size() + Mp3.SourceSize() + Mp3.IsVBR());
+  Sink = Sink + static_cast<double>(Mp3.FileName().size());
+}
+
+void ExerciseFrameLengths(TMP3& Mp3, int64_t Size, FuzzedDataProvider& Choice) {
+  const std::array<int64_t, 8> Offsets = {
+      Mp3.AudioStart(), Mp3.AudioStart() + 1, 0, Size / 2, Size - 4, Size, -1,
+      Choice.ConsumeIntegralInRange<int64_t>(-8, Size + 8)};
+  for (int64_t Offset : Offsets) {
+    try {
+      Mp3.FrameLengthAt(Offset);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+// One cut into an empty output folder. Afterwards the folder holds exactly
+// the finished target when the cut reported success, and nothing otherwise.
+void CheckedCut(TMP3& Mp3, int32_t Start, int32_t End, bool IncludeTags) {
+  const Workspace& W = Work();
+  bool Written = false;
+  try {
+    Written = Mp3.SaveSegment(W.Target.string(), Start, End, IncludeTags);
+  } catch (const std::exception&) {
+  }
+  const auto Left = FolderEntries(W.OutFolder);
+  const std::string Cut = std::to_string(Start) + ".." + std::to_string(End) + (IncludeTags ? " with tags" : "");
+  if (Written && (Left.size() != 1 || Left[0] != W.Target.filename()))
+    Fail("a successful cut left the wrong files:", Cut + ": " + Joined(Left));
+  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", Cut + ": " + Joined(Left));
+  if (Written) {
+    // A cut of ours must itself be safe to analyse.
+    try {
+      TMP3 Again(W.Target.string());
+      ExerciseGetters(Again);
+    } catch (const std::exception&) {
+    }
+    fs::remove(W.Target);
+  }
+}
+
+void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
+  const int32_t Whole = ToSeconds(Mp3.Duration());
+  const std::array<std::array<int32_t, 2>, 3> Pairs = {{
+      {0, Whole},
+      {Whole / 2, Whole + 1},
+      {Choice.ConsumeIntegral<int16_t>(), Choice.ConsumeIntegral<int16_t>()},
+  }};
+  for (const auto& [Start, End] : Pairs) {
+    CheckedCut(Mp3, Start, End, false);
+    CheckedCut(Mp3, Start, End, true);
+  }
+}
+
+// Writing a segment over the file it is cut from would destroy the source.
+void ExerciseSelfTarget(TMP3& Mp3) {
+  bool Written = false;
+  try {
+    Written = Mp3.SaveSegment(Work().Source.string(), 0, 1, false);
+  } catch (const std::exception&) {
+  }
+  if (Written) Fail("a cut was written over its own source");
+  const auto Left = FolderEntries(Work().Root);
+  if (Left.size() != 2) Fail("a refused cut left files beside the source:", Joined(Left));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const Workspace& W = Work();
+  const int FreeDescriptor = LowestFreeDescriptor();
+
+  WriteFile(W.Source, Data, Size);
+  FuzzedDataProvider Choice(Data, Size);
+  try {
+    TMP3 Mp3(W.Source.string());
+    ExerciseGetters(Mp3);
+    ExerciseFrameLengths(Mp3, static_cast<int64_t>(Size), Choice);
+    ExerciseCuts(Mp3, Choice);
+    ExerciseSelfTarget(Mp3);
+  } catch (const std::exception&) {
+    // Refusing the file is a fine answer; the checks below still hold.
+  }
+
+  if (ReadFile(W.Source) != std::vector<uint8_t>(Data, Data + Size)) Fail("the source file was changed");
+  if (LowestFreeDescriptor() != FreeDescriptor) Fail("a file was left open");
+  return 0;
+}
