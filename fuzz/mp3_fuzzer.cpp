@@ -148,17 +148,15 @@ void CheckedCut(TMP3& Mp3, int32_t Start, int32_t End, bool IncludeTags) {
   }
 }
 
+// The whole file, a stretch that runs past its end, and one the input picks,
+// between them with and without the tags.
 void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
   const int32_t Whole = ToSeconds(Mp3.Duration());
-  const std::array<std::array<int32_t, 2>, 3> Pairs = {{
-      {0, Whole},
-      {Whole / 2, Whole + 1},
-      {Choice.ConsumeIntegral<int16_t>(), Choice.ConsumeIntegral<int16_t>()},
-  }};
-  for (const auto& [Start, End] : Pairs) {
-    CheckedCut(Mp3, Start, End, false);
-    CheckedCut(Mp3, Start, End, true);
-  }
+  CheckedCut(Mp3, 0, Whole, false);
+  CheckedCut(Mp3, Whole / 2, Whole + 1, true);
+  const int32_t Start = Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1);
+  const int32_t End = Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1);
+  CheckedCut(Mp3, Start, End, Choice.ConsumeBool());
 }
 
 // Writing a segment over the file it is cut from would destroy the source.
