@@ -13,6 +13,10 @@ bool BrowseForFolder(QString& Path, const QString& Title, QWidget* Owner);
 // BrowseForFolder owned by the application's active window.
 bool SelectDirectory(QString& Path, const QString& Title);
 
+// Path with the platform's folder separator appended unless it is empty or
+// already ends in a separator; whether the folder exists is not looked at.
+QString IncludeTrailingSeparator(const QString& Path);
+
 // Appends the platform's folder separator ("/" on Linux, "\" on Windows) to a
 // path that names an existing folder and lacks one; any other path is returned
 // unchanged.

@@ -24,6 +24,11 @@ inline constexpr const char* RegValueIncludeID3 = "IncludeID3";
 // Empty until InitGlobals() has run.
 extern QString DefaultOutputDir;
 
+// The default output folder below the per-user data folder DataDir: the
+// company and product levels, ending in the separator. An empty DataDir gives
+// the relative path Varnholt/Varnholt Trimbrook/.
+QString DefaultOutputDirBelow(const QString& DataDir);
+
 // Builds DefaultOutputDir below the per-user data folder and creates it.
 // Runs once at program start, before the main window; a folder that cannot be
 // created is not reported.
