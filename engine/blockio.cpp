@@ -1,0 +1,63 @@
+#include "blockio.h"
+
+#include <algorithm>
+
+TBlockReader::TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize)
+    : FStream(Stream), FEnd(End), FBlock(BlockSize)
+{
+}
+
+std::span<const uint8_t> TBlockReader::Peek(int64_t Offset, size_t Count)
+{
+  if (Offset < 0 || Offset >= FEnd)
+    return {};
+  const size_t Wanted = static_cast<size_t>(std::min<int64_t>(std::min(Count, FBlock.size()), FEnd - Offset));
+  const bool Held = Offset >= FBlockStart && Offset + static_cast<int64_t>(Wanted) <= FBlockStart + static_cast<int64_t>(FBlockLength);
+  if (!Held) {
+    // Refill from Offset: walks and copies move forward, so the block that
+    // starts here serves the next mebibyte of requests.
+    FBlockStart = Offset;
+    FBlockLength = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(FBlock.size()), FEnd - Offset));
+    FStream.Seek(Offset);
+    FStream.ReadExact(FBlock.data(), FBlockLength);
+  }
+  return {FBlock.data() + (Offset - FBlockStart), Wanted};
+}
+
+TBlockWriter::TBlockWriter(TFileStream& Stream, size_t BlockSize) : FStream(Stream), FBlockSize(BlockSize)
+{
+  FBlock.reserve(BlockSize);
+}
+
+void TBlockWriter::Write(std::span<const uint8_t> Bytes)
+{
+  while (!Bytes.empty()) {
+    const size_t Room = FBlockSize - FBlock.size();
+    const size_t Taken = std::min(Room, Bytes.size());
+    FBlock.insert(FBlock.end(), Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Taken));
+    Bytes = Bytes.subspan(Taken);
+    if (FBlock.size() == FBlockSize)
+      Flush();
+  }
+}
+
+void TBlockWriter::Flush()
+{
+  if (FBlock.empty())
+    return;
+  FStream.WriteExact(FBlock.data(), FBlock.size());
+  FFlushed += static_cast<int64_t>(FBlock.size());
+  FBlock.clear();
+}
+
+void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer)
+{
+  std::vector<uint8_t> Block(static_cast<size_t>(std::min<int64_t>(Length, DefaultBlockSize)));
+  Source.Seek(Offset);
+  while (Length > 0) {
+    const size_t Count = static_cast<size_t>(std::min<int64_t>(Length, static_cast<int64_t>(Block.size())));
+    Source.ReadExact(Block.data(), Count);
+    Writer.Write({Block.data(), Count});
+    Length -= static_cast<int64_t>(Count);
+  }
+}

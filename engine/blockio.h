@@ -1,0 +1,52 @@
+// Large-block reading and writing over a TFileStream, so that walking and
+// copying frames costs a few system calls per mebibyte, not one per frame,
+// with memory that does not grow with the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "filestream.h"
+
+constexpr size_t DefaultBlockSize = size_t{1} << 20;
+
+// Reads the byte range [0, End) of a stream through one block buffer.
+class TBlockReader {
+public:
+  TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize = DefaultBlockSize);
+
+  // Up to Count bytes from Offset; fewer only where End comes first, none at
+  // or past End. Count must not exceed the block size. The bytes stay valid
+  // until the next call.
+  std::span<const uint8_t> Peek(int64_t Offset, size_t Count);
+  int64_t End() const { return FEnd; }
+
+private:
+  TFileStream& FStream;
+  int64_t FEnd;
+  std::vector<uint8_t> FBlock;
+  int64_t FBlockStart = 0;
+  size_t FBlockLength = 0;
+};
+
+// Collects written bytes into one block and writes it out when it is full.
+class TBlockWriter {
+public:
+  explicit TBlockWriter(TFileStream& Stream, size_t BlockSize = DefaultBlockSize);
+
+  void Write(std::span<const uint8_t> Bytes);
+  void Flush();
+  // Bytes written so far, the buffered ones included.
+  int64_t Position() const { return FFlushed + static_cast<int64_t>(FBlock.size()); }
+
+private:
+  TFileStream& FStream;
+  size_t FBlockSize;
+  std::vector<uint8_t> FBlock;
+  int64_t FFlushed = 0;
+};
+
+// Copies the source bytes [Offset, Offset + Length) to Writer in blocks.
+void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer);

@@ -1,0 +1,252 @@
+// 64-bit offsets on 32-bit Linux too.
+#define _FILE_OFFSET_BITS 64
+
+#include "filestream.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+const char* const StreamReadError = "Stream read error";
+const char* const StreamWriteError = "Stream write error";
+
+namespace {
+
+// One system call moves at most this much, so sizes fit every platform's
+// count type.
+constexpr size_t MaxTransfer = size_t{1} << 30;
+
+std::string QuotedError(const char* What, const std::string& Name)
+{
+  return std::string(What) + " \"" + Name + "\". " + LastSystemErrorText();
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Widen(const std::string& Utf8)
+{
+  if (Utf8.empty())
+    return {};
+  const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
+  std::wstring Wide(static_cast<size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(), Length);
+  return Wide;
+}
+
+} // namespace
+
+std::string LastSystemErrorText()
+{
+  return std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
+{
+  const std::wstring Wide = Widen(FileName);
+  if (Mode == TMode::Read) {
+    // Others may read the source while it is open, but not change it under us.
+    FHandle = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (FHandle == INVALID_HANDLE_VALUE)
+      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+  } else {
+    FHandle = CreateFileW(Wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (FHandle == INVALID_HANDLE_VALUE)
+      throw EFileStreamError(QuotedError("Cannot create file", ShownName.empty() ? FileName : ShownName));
+  }
+}
+
+TFileStream::~TFileStream()
+{
+  if (FHandle != INVALID_HANDLE_VALUE)
+    CloseHandle(FHandle);
+}
+
+TFileStream::TFileStream(TFileStream&& Other) noexcept : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)) {}
+
+TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
+{
+  std::swap(FHandle, Other.FHandle);
+  return *this;
+}
+
+void TFileStream::Seek(int64_t Position)
+{
+  LARGE_INTEGER Distance;
+  Distance.QuadPart = Position;
+  if (!SetFilePointerEx(FHandle, Distance, nullptr, FILE_BEGIN))
+    throw EFileStreamError(StreamReadError);
+}
+
+int64_t TFileStream::Size() const
+{
+  LARGE_INTEGER Size;
+  if (!GetFileSizeEx(FHandle, &Size))
+    throw EFileStreamError(StreamReadError);
+  return Size.QuadPart;
+}
+
+size_t TFileStream::Read(void* Buffer, size_t Count)
+{
+  size_t Done = 0;
+  while (Done < Count) {
+    DWORD Got = 0;
+    const DWORD Want = static_cast<DWORD>(std::min(Count - Done, MaxTransfer));
+    if (!ReadFile(FHandle, static_cast<char*>(Buffer) + Done, Want, &Got, nullptr))
+      throw EFileStreamError(StreamReadError);
+    if (Got == 0)
+      break;
+    Done += Got;
+  }
+  return Done;
+}
+
+void TFileStream::WriteExact(const void* Buffer, size_t Count)
+{
+  size_t Done = 0;
+  while (Done < Count) {
+    DWORD Put = 0;
+    const DWORD Want = static_cast<DWORD>(std::min(Count - Done, MaxTransfer));
+    if (!WriteFile(FHandle, static_cast<const char*>(Buffer) + Done, Want, &Put, nullptr) || Put == 0)
+      throw EFileStreamError(StreamWriteError);
+    Done += Put;
+  }
+}
+
+void TFileStream::Sync()
+{
+  if (!FlushFileBuffers(FHandle))
+    throw EFileStreamError(StreamWriteError);
+}
+
+void TFileStream::Close()
+{
+  if (FHandle == INVALID_HANDLE_VALUE)
+    return;
+  const BOOL Closed = CloseHandle(std::exchange(FHandle, INVALID_HANDLE_VALUE));
+  if (!Closed)
+    throw EFileStreamError(StreamWriteError);
+}
+
+#else
+
+std::string LastSystemErrorText()
+{
+  return std::generic_category().message(errno);
+}
+
+TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
+{
+  if (Mode == TMode::Read) {
+    // Linux has no mandatory share lock: the source is opened read-only and
+    // other programs could still write it. The window program never does.
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FHandle < 0)
+      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+    // A folder opens read-only too, but is no file to analyse.
+    struct stat Info;
+    if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+      ::close(FHandle);
+      errno = EISDIR;
+      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+    }
+  } else {
+    FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+      throw EFileStreamError(QuotedError("Cannot create file", ShownName.empty() ? FileName : ShownName));
+  }
+}
+
+TFileStream::~TFileStream()
+{
+  if (FHandle >= 0)
+    ::close(FHandle);
+}
+
+TFileStream::TFileStream(TFileStream&& Other) noexcept : FHandle(std::exchange(Other.FHandle, -1)) {}
+
+TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
+{
+  std::swap(FHandle, Other.FHandle);
+  return *this;
+}
+
+void TFileStream::Seek(int64_t Position)
+{
+  if (Position < 0 || ::lseek(FHandle, static_cast<off_t>(Position), SEEK_SET) < 0)
+    throw EFileStreamError(StreamReadError);
+}
+
+int64_t TFileStream::Size() const
+{
+  struct stat Info;
+  if (::fstat(FHandle, &Info) != 0)
+    throw EFileStreamError(StreamReadError);
+  return static_cast<int64_t>(Info.st_size);
+}
+
+size_t TFileStream::Read(void* Buffer, size_t Count)
+{
+  size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Got = ::read(FHandle, static_cast<char*>(Buffer) + Done, std::min(Count - Done, MaxTransfer));
+    if (Got < 0 && errno == EINTR)
+      continue;
+    if (Got < 0)
+      throw EFileStreamError(StreamReadError);
+    if (Got == 0)
+      break;
+    Done += static_cast<size_t>(Got);
+  }
+  return Done;
+}
+
+void TFileStream::WriteExact(const void* Buffer, size_t Count)
+{
+  size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Put = ::write(FHandle, static_cast<const char*>(Buffer) + Done, std::min(Count - Done, MaxTransfer));
+    if (Put < 0 && errno == EINTR)
+      continue;
+    if (Put <= 0)
+      throw EFileStreamError(StreamWriteError);
+    Done += static_cast<size_t>(Put);
+  }
+}
+
+void TFileStream::Sync()
+{
+  if (::fsync(FHandle) != 0)
+    throw EFileStreamError(StreamWriteError);
+}
+
+void TFileStream::Close()
+{
+  if (FHandle < 0)
+    return;
+  if (::close(std::exchange(FHandle, -1)) != 0)
+    throw EFileStreamError(StreamWriteError);
+}
+
+#endif
+
+void TFileStream::ReadExact(void* Buffer, size_t Count)
+{
+  if (Read(Buffer, Count) != Count)
+    throw EFileStreamError(StreamReadError);
+}

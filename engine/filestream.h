@@ -1,0 +1,60 @@
+// A small file stream with 64-bit offsets: all the engine needs of the
+// platform's files. Errors are exceptions with the messages the program shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A file could not be opened, created, read or written.
+class EFileStreamError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TFileStream {
+public:
+  enum class TMode {
+    Read,      // an existing file, read-only; others may read but not write it
+    CreateNew  // a new file for writing; fails when the name exists
+  };
+
+  // Throws EFileStreamError: 'Cannot open file "<name>". <reason>' for Read,
+  // 'Cannot create file "<ShownName>". <reason>' for CreateNew (ShownName
+  // defaults to FileName; a temporary file reports the file it stands for).
+  TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName = {});
+  ~TFileStream();
+  TFileStream(TFileStream&& Other) noexcept;
+  TFileStream& operator=(TFileStream&& Other) noexcept;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  void Seek(int64_t Position);
+  int64_t Size() const;
+
+  // Reads up to Count bytes at the current position; returns how many came.
+  size_t Read(void* Buffer, size_t Count);
+  // Reads exactly Count bytes or throws "Stream read error".
+  void ReadExact(void* Buffer, size_t Count);
+  // Writes exactly Count bytes or throws "Stream write error".
+  void WriteExact(const void* Buffer, size_t Count);
+  // Forces the written bytes to the disk; throws "Stream write error".
+  void Sync();
+  // Closes the file; throws "Stream write error" if the system reports a
+  // failure of an earlier write at this point.
+  void Close();
+
+private:
+#ifdef _WIN32
+  void* FHandle;
+#else
+  int FHandle;
+#endif
+};
+
+extern const char* const StreamReadError;
+extern const char* const StreamWriteError;
+
+// The system's text for its most recent error, for messages to the user.
+std::string LastSystemErrorText();

@@ -1,0 +1,45 @@
+// The MPEG audio Layer III frame header: the one decoder that analysis,
+// copying and header patching all share. Every table of the format lives in
+// frameheader.cpp, stated once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+enum class TMpegVersion { Mpeg1, Mpeg2, Mpeg25 };
+
+constexpr int FrameHeaderSize = 4;
+// The longest Layer III frame: 144 x 320 kbit/s / 32 kHz + padding (MPEG-1),
+// matched by 72 x 160 kbit/s / 8 kHz + padding (MPEG-2.5).
+constexpr int MaxFrameLength = 1441;
+constexpr int MonoChannelMode = 3;
+constexpr int FrameCrcSize = 2;  // present when the protection bit is clear
+
+struct TFrameHeader {
+  TMpegVersion Version = TMpegVersion::Mpeg1;
+  bool HasCrc = false;       // a 16-bit CRC follows the header
+  int BitrateIndex = 0;
+  int32_t Bitrate = 0;       // bit/s
+  int32_t SampleRate = 0;    // Hz
+  bool Padding = false;
+  int ChannelMode = 0;       // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+  int32_t SamplesPerFrame = 0;
+  int32_t SideInfoSize = 0;  // bytes of side information behind the header (and CRC)
+  int32_t FrameLength = 0;   // bytes, header included
+
+  bool IsMono() const { return ChannelMode == MonoChannelMode; }
+  int32_t SideInfoOffset() const { return FrameHeaderSize + (HasCrc ? FrameCrcSize : 0); }
+  double SecondsPerFrame() const { return static_cast<double>(SamplesPerFrame) / SampleRate; }
+  // Frames of one stream agree on these; the bitrate, padding and stereo
+  // coding may change from frame to frame.
+  bool SameStream(const TFrameHeader& Other) const;
+};
+
+// Decodes the four bytes at Bytes. Only valid Layer III headers decode:
+// sync, a known version, bitrate index 1-14 (free format has no length),
+// sampling-rate index 0-2.
+std::optional<TFrameHeader> DecodeFrameHeader(const uint8_t* Bytes);
+
+// The length of the shortest frame (lowest bitrate, no padding) of a stream
+// like Header: bounds how many frames a number of bytes can hold.
+int32_t MinFrameLength(const TFrameHeader& Header);

@@ -1,0 +1,76 @@
+#include "framesync.h"
+
+#include <cstring>
+
+namespace {
+
+// The longest stretch a frame check needs: a whole frame and the next header.
+constexpr size_t FrameWithNextHeader = MaxFrameLength + FrameHeaderSize;
+// How much the sync search scans per look at the reader.
+constexpr size_t ScanWindow = 64 * 1024;
+
+} // namespace
+
+std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offset, const TFrameHeader* Reference)
+{
+  const auto View = Reader.Peek(Offset, FrameWithNextHeader);
+  if (View.size() < FrameHeaderSize)
+    return std::nullopt;
+  const auto Header = DecodeFrameHeader(View.data());
+  if (!Header || (Reference && !Header->SameStream(*Reference)))
+    return std::nullopt;
+  if (Offset + Header->FrameLength == Reader.End())
+    return Header;
+  if (static_cast<size_t>(Header->FrameLength) + FrameHeaderSize > View.size())
+    return std::nullopt;
+  const auto Following = DecodeFrameHeader(View.data() + Header->FrameLength);
+  if (!Following || !Following->SameStream(*Header))
+    return std::nullopt;
+  return Header;
+}
+
+std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference)
+{
+  int64_t Position = From;
+  for (;;) {
+    const auto View = Reader.Peek(Position, ScanWindow);
+    if (View.size() < FrameHeaderSize)
+      return std::nullopt;
+    // Only positions with room for a whole header are candidates.
+    const size_t Candidates = View.size() - (FrameHeaderSize - 1);
+    const auto* Hit = static_cast<const uint8_t*>(std::memchr(View.data(), 0xFF, Candidates));
+    if (!Hit) {
+      Position += static_cast<int64_t>(Candidates);
+      continue;
+    }
+    Position += Hit - View.data();
+    if (const auto Header = ConfirmedFrameAt(Reader, Position, Reference))
+      return TFrameSpan{Position, *Header};
+    ++Position;
+  }
+}
+
+TFrameWalker::TFrameWalker(TBlockReader& Reader, int64_t Start, const TFrameHeader& Reference)
+    : FReader(Reader), FNext(Start), FReference(Reference)
+{
+}
+
+std::optional<TFrameSpan> TFrameWalker::Next()
+{
+  const auto View = FReader.Peek(FNext, FrameWithNextHeader);
+  if (View.size() < FrameHeaderSize)
+    return std::nullopt;
+  auto Header = DecodeFrameHeader(View.data());
+  if (Header && Header->SameStream(FReference) && static_cast<size_t>(Header->FrameLength) <= View.size()) {
+    const TFrameSpan Frame{FNext, *Header};
+    FNext = Frame.End();
+    return Frame;
+  }
+  const auto Found = FindFrame(FReader, FNext + 1, &FReference);
+  if (!Found)
+    return std::nullopt;
+  // Hold the found frame's bytes for the caller, as for a chained frame.
+  FReader.Peek(Found->Offset, FrameWithNextHeader);
+  FNext = Found->End();
+  return Found;
+}

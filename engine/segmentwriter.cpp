@@ -1,0 +1,174 @@
+// TMP3::SaveSegment: copies the whole frames between two times into a new
+// file, with the header frame's counts, table of contents and LAME fields
+// rewritten for the segment.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "atomicfile.h"
+#include "blockio.h"
+#include "framesync.h"
+#include "mp3header.h"
+
+namespace {
+
+std::filesystem::path PathOf(const std::string& Utf8Name)
+{
+  return std::filesystem::path(std::u8string(Utf8Name.begin(), Utf8Name.end()));
+}
+
+bool FileExists(const std::string& Name)
+{
+  std::error_code Error;
+  return std::filesystem::exists(PathOf(Name), Error);
+}
+
+std::string TargetExistsMessage(const std::string& TargetName)
+{
+  return "File \"" + TargetName + "\" already exists";
+}
+
+std::string BeyondEndMessage(int32_t StartSeconds, double Duration)
+{
+  char Text[128];
+  std::snprintf(Text, sizeof Text, "Segment start %d s lies beyond the end of the audio (%.3f s)",
+                static_cast<int>(StartSeconds), Duration);
+  return Text;
+}
+
+// The number of the first frame that starts at or after Seconds (the
+// smallest whole number not below Seconds / seconds per frame), in exact
+// integer arithmetic so that times on a frame boundary do not round up.
+int64_t FrameNumberAt(int32_t Seconds, const TFrameHeader& Header)
+{
+  return (static_cast<int64_t>(Seconds) * Header.SampleRate + Header.SamplesPerFrame - 1) / Header.SamplesPerFrame;
+}
+
+} // namespace
+
+bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags)
+{
+  return SaveSegment(TargetName, StartSeconds, EndSeconds, IncludeTags, TTargetMode::ReplaceExisting);
+}
+
+bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags,
+                       TTargetMode Mode)
+{
+  if (StartSeconds == EndSeconds)
+    return false;
+  // Times before the start of the file mean its start; a frame before the
+  // first would be bytes of the tag.
+  const int32_t Low = std::max(0, std::min(StartSeconds, EndSeconds));
+  const int32_t High = std::max(0, std::max(StartSeconds, EndSeconds));
+  RefuseSourceAsTarget(TargetName);
+  const bool Replace = Mode == TTargetMode::ReplaceExisting;
+  if (!Replace && FileExists(TargetName))
+    throw ETargetExists(TargetExistsMessage(TargetName));
+
+  TAtomicFile Target(TargetName);
+  WriteSegment(Target, FrameRangeOf(Low, High), Low, IncludeTags);
+  if (!Target.Commit(Replace))
+    throw ETargetExists(TargetExistsMessage(TargetName));
+  return true;
+}
+
+// Frame numbers count differently in the two kinds of file: in a CBR file
+// the first audio frame is frame 1, in a VBR file frame 0. A time thus
+// starts a CBR segment with the frame that plays at that time and a VBR
+// segment with the next one.
+TMP3::TFrameRange TMP3::FrameRangeOf(int32_t StartSeconds, int32_t EndSeconds) const
+{
+  const int64_t First = FrameNumberAt(StartSeconds, FFirstHeader);
+  const int64_t Last = FrameNumberAt(EndSeconds, FFirstHeader);
+  if (FIsVBR)
+    return {First, Last};
+  const int64_t CbrFirst = std::max<int64_t>(First, 1) - 1;
+  return {CbrFirst, std::max(Last - 1, CbrFirst)};
+}
+
+void TMP3::RefuseSourceAsTarget(const std::string& TargetName) const
+{
+  std::error_code Error;
+  if (std::filesystem::equivalent(PathOf(FFileName), PathOf(TargetName), Error))
+    throw EMP3Error("Cannot create file \"" + TargetName + "\". It is the file being cut");
+}
+
+void TMP3::WriteSegment(TAtomicFile& Target, const TFrameRange& Range, int32_t StartSeconds, bool IncludeTags)
+{
+  TBlockWriter Writer(Target.Stream());
+  if (IncludeTags && FAudioStart > 0)
+    CopyBytes(FSource, 0, FAudioStart, Writer);
+
+  // The header frame goes first as it is and is patched once the frames
+  // behind it are known.
+  const int64_t HeaderFramePosition = Writer.Position();
+  std::vector<uint8_t> HeaderFrame;
+  if (FXing) {
+    HeaderFrame.resize(static_cast<size_t>(FFirstHeader.FrameLength));
+    FSource.Seek(FAudioStart);
+    FSource.ReadExact(HeaderFrame.data(), HeaderFrame.size());
+    Writer.Write(HeaderFrame);
+  }
+
+  // A CBR frame far into the file is found without walking to it: its
+  // offset at the exact mean frame length is within a frame of the real one,
+  // and the first confirmed frame from half a frame before that is it. A VBR
+  // file has to be walked.
+  TBlockReader Reader(FSource, FAudioEnd);
+  int64_t Start = FFirstAudioFrame;
+  int64_t ToSkip = Range.First;
+  if (!FIsVBR && Range.First > 0) {
+    const double MeanLength = static_cast<double>(FAudioHeader.Bitrate) / 8.0 * FSecondsPerFrame;
+    const double Estimate = static_cast<double>(FFirstAudioFrame) + (static_cast<double>(Range.First) - 0.5) * MeanLength;
+    const auto Found = FindFrame(Reader, std::max(FFirstAudioFrame, static_cast<int64_t>(Estimate)), &FFirstHeader);
+    if (!Found)
+      throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
+    Start = Found->Offset;
+    ToSkip = 0;
+  }
+  TFrameWalker Walker(Reader, Start, FFirstHeader);
+  for (; ToSkip > 0; --ToSkip)
+    if (!Walker.Next())
+      throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
+
+  const int64_t FirstFramePosition = Writer.Position();
+  TTocBuilder Toc;
+  int64_t FirstCopied = -1;
+  const int64_t Wanted = Range.Last - Range.First + 1;
+  bool ReachedEnd = false;
+  while (Toc.FrameCount() < Wanted) {
+    const auto Frame = Walker.Next();
+    if (!Frame) {
+      ReachedEnd = true;  // a segment that runs past the end ends with the last whole frame
+      break;
+    }
+    if (FirstCopied < 0)
+      FirstCopied = Frame->Offset;
+    Toc.AddFrame(Writer.Position() - FirstFramePosition);
+    Writer.Write(Reader.Peek(Frame->Offset, static_cast<size_t>(Frame->Header.FrameLength)));
+  }
+  if (Toc.FrameCount() == 0)
+    throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
+  const int64_t SegmentBytes = Writer.Position() - HeaderFramePosition;
+  const bool EndsWithLastFrame = ReachedEnd || !Walker.Next();
+
+  if (IncludeTags && FId3v1Size > 0)
+    CopyBytes(FSource, FSourceSize - FId3v1Size, FId3v1Size, Writer);
+  Writer.Flush();
+
+  if (FXing) {
+    TXingUpdate Update;
+    Update.FrameCount = static_cast<uint32_t>(Toc.FrameCount());
+    // The field has 32 bits; a larger segment says as much as it can.
+    Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(SegmentBytes, UINT32_MAX));
+    Update.Toc = Toc.Build(SegmentBytes);
+    Update.KeepEncoderDelay = FirstCopied == FFirstAudioFrame;
+    Update.KeepEncoderPadding = EndsWithLastFrame;
+    PatchXingHeader(HeaderFrame, *FXing, Update);
+    Target.Stream().Seek(HeaderFramePosition);
+    Target.Stream().WriteExact(HeaderFrame.data(), HeaderFrame.size());
+  }
+}

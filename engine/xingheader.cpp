@@ -1,0 +1,183 @@
+#include "xingheader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t MarkerSize = 4;
+constexpr uint32_t FramesFlag = 0x1;
+constexpr uint32_t BytesFlag = 0x2;
+constexpr uint32_t TocFlag = 0x4;
+constexpr uint32_t QualityFlag = 0x8;
+
+// The LAME extension, counted from its start.
+constexpr size_t LameDelayPadding = 21;  // two 12-bit values in 3 bytes
+constexpr size_t LameMusicLength = 28;
+constexpr size_t LameTagCrcField = 34;
+constexpr size_t LameSize = 36;
+// Encoders that write the extension, by its first four bytes.
+constexpr const char* LameEncoders[] = {"LAME", "Lavc", "Lavf"};
+
+constexpr uint16_t CrcPolynomial = 0xA001;
+
+uint32_t ReadBigEndian32(const uint8_t* Bytes)
+{
+  return (uint32_t{Bytes[0]} << 24) | (uint32_t{Bytes[1]} << 16) | (uint32_t{Bytes[2]} << 8) | Bytes[3];
+}
+
+void WriteBigEndian32(uint8_t* Bytes, uint32_t Value)
+{
+  Bytes[0] = static_cast<uint8_t>(Value >> 24);
+  Bytes[1] = static_cast<uint8_t>(Value >> 16);
+  Bytes[2] = static_cast<uint8_t>(Value >> 8);
+  Bytes[3] = static_cast<uint8_t>(Value);
+}
+
+bool IsLameEncoder(const uint8_t* Bytes)
+{
+  return std::any_of(std::begin(LameEncoders), std::end(LameEncoders),
+                     [Bytes](const char* Name) { return std::memcmp(Bytes, Name, 4) == 0; });
+}
+
+// The marker stands where the side information ends; lame and ffmpeg put
+// it there without regard to a CRC.
+size_t MarkerOffsetOf(const TFrameHeader& Header)
+{
+  return FrameHeaderSize + static_cast<size_t>(Header.SideInfoSize);
+}
+
+struct TFieldOffsets {
+  std::optional<size_t> Frames, Bytes, Toc;
+  size_t End = 0;  // behind the Xing fields: where a LAME extension begins
+};
+
+TFieldOffsets FieldOffsetsOf(size_t MarkerOffset, uint32_t Flags)
+{
+  TFieldOffsets Offsets;
+  size_t Position = MarkerOffset + MarkerSize + 4;
+  if (Flags & FramesFlag) {
+    Offsets.Frames = Position;
+    Position += 4;
+  }
+  if (Flags & BytesFlag) {
+    Offsets.Bytes = Position;
+    Position += 4;
+  }
+  if (Flags & TocFlag) {
+    Offsets.Toc = Position;
+    Position += XingTocSize;
+  }
+  if (Flags & QualityFlag)
+    Position += 4;
+  Offsets.End = Position;
+  return Offsets;
+}
+
+} // namespace
+
+std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header)
+{
+  const size_t Length = std::min(Frame.size(), static_cast<size_t>(Header.FrameLength));
+  const size_t Marker = MarkerOffsetOf(Header);
+  if (Marker + MarkerSize + 4 > Length)
+    return std::nullopt;
+  const uint8_t* Bytes = Frame.data();
+  const bool IsXing = std::memcmp(Bytes + Marker, "Xing", MarkerSize) == 0;
+  const bool IsInfo = std::memcmp(Bytes + Marker, "Info", MarkerSize) == 0;
+  if (!IsXing && !IsInfo)
+    return std::nullopt;
+
+  TXingHeader Xing;
+  Xing.IsInfo = IsInfo;
+  Xing.MarkerOffset = Marker;
+  const TFieldOffsets Offsets = FieldOffsetsOf(Marker, ReadBigEndian32(Bytes + Marker + MarkerSize));
+  if (Offsets.End > Length)
+    return Xing;
+  if (Offsets.Frames)
+    Xing.FrameCount = ReadBigEndian32(Bytes + *Offsets.Frames);
+  if (Offsets.Bytes)
+    Xing.ByteCount = ReadBigEndian32(Bytes + *Offsets.Bytes);
+  if (Offsets.Toc) {
+    Xing.Toc.emplace();
+    std::copy_n(Bytes + *Offsets.Toc, XingTocSize, Xing.Toc->begin());
+  }
+  const size_t Lame = Offsets.End;
+  if (Lame + LameSize <= Length && IsLameEncoder(Bytes + Lame)) {
+    const uint8_t* DelayPadding = Bytes + Lame + LameDelayPadding;
+    Xing.Lame = TLameExtension{Lame, (DelayPadding[0] << 4) | (DelayPadding[1] >> 4),
+                               ((DelayPadding[1] & 0x0F) << 8) | DelayPadding[2],
+                               ReadBigEndian32(Bytes + Lame + LameMusicLength)};
+  }
+  return Xing;
+}
+
+void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update)
+{
+  uint8_t* Bytes = Frame.data();
+  const TFieldOffsets Offsets = FieldOffsetsOf(Xing.MarkerOffset, ReadBigEndian32(Bytes + Xing.MarkerOffset + MarkerSize));
+  if (Offsets.End > Frame.size())
+    return;
+  if (Offsets.Frames)
+    WriteBigEndian32(Bytes + *Offsets.Frames, Update.FrameCount);
+  if (Offsets.Bytes)
+    WriteBigEndian32(Bytes + *Offsets.Bytes, Update.ByteCount);
+  if (Offsets.Toc)
+    std::copy(Update.Toc.begin(), Update.Toc.end(), Bytes + *Offsets.Toc);
+  if (!Xing.Lame || Xing.Lame->Offset + LameSize > Frame.size())
+    return;
+
+  const size_t Lame = Xing.Lame->Offset;
+  // Gapless players trim the delay from the first frame and the padding from
+  // the last; a segment that does not keep those frames must not lose audio.
+  const int32_t Delay = Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0;
+  const int32_t Padding = Update.KeepEncoderPadding ? Xing.Lame->EncoderPadding : 0;
+  uint8_t* DelayPadding = Bytes + Lame + LameDelayPadding;
+  DelayPadding[0] = static_cast<uint8_t>(Delay >> 4);
+  DelayPadding[1] = static_cast<uint8_t>(((Delay & 0x0F) << 4) | (Padding >> 8));
+  DelayPadding[2] = static_cast<uint8_t>(Padding);
+  WriteBigEndian32(Bytes + Lame + LameMusicLength, Update.ByteCount);
+  const uint16_t Crc = LameTagCrc({Bytes, Lame + LameTagCrcField});
+  Bytes[Lame + LameTagCrcField] = static_cast<uint8_t>(Crc >> 8);
+  Bytes[Lame + LameTagCrcField + 1] = static_cast<uint8_t>(Crc);
+}
+
+uint16_t LameTagCrc(std::span<const uint8_t> Bytes)
+{
+  uint16_t Crc = 0;
+  for (const uint8_t Byte : Bytes) {
+    Crc ^= Byte;
+    for (int Bit = 0; Bit < 8; ++Bit)
+      Crc = (Crc & 1) ? static_cast<uint16_t>((Crc >> 1) ^ CrcPolynomial) : static_cast<uint16_t>(Crc >> 1);
+  }
+  return Crc;
+}
+
+void TTocBuilder::AddFrame(int64_t Position)
+{
+  if (FCount % FStride == 0) {
+    if (FPositions.size() == Capacity) {
+      // Keep frames 0, 2 x FStride, 4 x FStride, ...
+      for (size_t i = 0; i < Capacity / 2; ++i)
+        FPositions[i] = FPositions[2 * i];
+      FPositions.resize(Capacity / 2);
+      FStride *= 2;
+    }
+    if (FCount % FStride == 0)
+      FPositions.push_back(Position);
+  }
+  ++FCount;
+}
+
+TXingToc TTocBuilder::Build(int64_t ByteCount) const
+{
+  TXingToc Toc{};
+  if (FCount == 0 || ByteCount <= 0)
+    return Toc;
+  for (size_t i = 0; i < XingTocSize; ++i) {
+    const int64_t Frame = static_cast<int64_t>(i) * FCount / static_cast<int64_t>(XingTocSize);
+    const int64_t Position = FPositions[static_cast<size_t>(Frame / FStride)];
+    Toc[i] = static_cast<uint8_t>(std::min<int64_t>(255, Position * 256 / ByteCount));
+  }
+  return Toc;
+}

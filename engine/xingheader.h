@@ -1,0 +1,75 @@
+// The Xing/Info header frame that encoders put before the audio: a frame
+// of silence whose payload tells players the frame count, the byte count and
+// a table of contents for seeking, optionally followed by a LAME extension
+// with the encoder delay and padding. "Xing" marks a VBR file, "Info" a CBR
+// one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "frameheader.h"
+
+constexpr size_t XingTocSize = 100;
+using TXingToc = std::array<uint8_t, XingTocSize>;
+
+struct TLameExtension {
+  size_t Offset = 0;            // in the frame
+  int32_t EncoderDelay = 0;     // samples the encoder put before the audio
+  int32_t EncoderPadding = 0;   // samples it put after the audio
+  uint32_t MusicLength = 0;     // bytes: the header frame and the audio frames
+};
+
+struct TXingHeader {
+  bool IsInfo = false;          // "Info" rather than "Xing"
+  size_t MarkerOffset = 0;      // in the frame
+  std::optional<uint32_t> FrameCount;  // audio frames behind the header frame
+  std::optional<uint32_t> ByteCount;   // the header frame and the audio frames
+  std::optional<TXingToc> Toc;
+  std::optional<TLameExtension> Lame;
+};
+
+// Reads the header from the bytes of a first frame (as many as there are),
+// or none when the frame carries neither marker where its side information
+// ends. Fields that do not fit in the frame are left out.
+std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header);
+
+// What a segment's header frame must say about the segment.
+struct TXingUpdate {
+  uint32_t FrameCount = 0;
+  uint32_t ByteCount = 0;
+  TXingToc Toc{};
+  bool KeepEncoderDelay = false;    // the segment begins with the first audio frame
+  bool KeepEncoderPadding = false;  // the segment ends with the last audio frame
+};
+
+// Rewrites the fields that Xing says are present, and the LAME extension's
+// delay, padding, music length and CRC.
+void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update);
+
+// The LAME tag's CRC-16 (reflected polynomial 0xA001, initial value 0).
+uint16_t LameTagCrc(std::span<const uint8_t> Bytes);
+
+// Collects where each frame of a segment begins, for the table of contents,
+// in bounded memory: beyond a few thousand frames it keeps every second,
+// fourth, ... frame, which is far finer than the table's 1/256 steps.
+class TTocBuilder {
+public:
+  // Call for every audio frame in order, with its offset from the first
+  // audio frame (players seek from there, behind the header frame).
+  void AddFrame(int64_t Position);
+  int64_t FrameCount() const { return FCount; }
+  // Entry i: the position of the frame at i % of the playing time, in
+  // 1/256 of ByteCount, the header's byte count.
+  TXingToc Build(int64_t ByteCount) const;
+
+private:
+  static constexpr size_t Capacity = 4096;
+  std::vector<int64_t> FPositions;  // of frames 0, FStride, 2 x FStride, ...
+  int64_t FStride = 1;
+  int64_t FCount = 0;
+};

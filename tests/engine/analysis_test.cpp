@@ -1,0 +1,97 @@
+// Analysis of files made by the real encoders: where the audio starts, the
+// kind of stream, the exact seconds per frame and the playing time.
+#include <gtest/gtest.h>
+
+#include "frameheader.h"
+#include "mp3header.h"
+#include "testtools.h"
+
+namespace {
+
+struct TAnalysisCase {
+  const char* Fixture;
+  bool IsVBR;
+  int32_t SamplesPerFrame, SampleRate;
+  bool HasHeaderFrame;
+  int32_t Id3v1Size;
+};
+
+const TAnalysisCase AnalysisCases[] = {
+    {"cbr_info_44k.mp3", false, 1152, 44100, true, 0},
+    {"cbr_plain_44k.mp3", false, 1152, 44100, false, 0},
+    {"cbr_48k.mp3", false, 1152, 48000, true, 0},
+    {"cbr_32k_mono.mp3", false, 1152, 32000, true, 0},
+    {"vbr_stereo_44k.mp3", true, 1152, 44100, true, 0},
+    {"vbr_mono_44k.mp3", true, 1152, 44100, true, 0},
+    {"vbr_48k.mp3", true, 1152, 48000, true, 0},
+    {"mpeg2_22k_vbr.mp3", true, 576, 22050, true, 0},
+    {"mpeg2_24k_cbr.mp3", false, 576, 24000, true, 0},
+    {"mpeg2_16k_mono.mp3", true, 576, 16000, true, 0},
+    {"mpeg25_11k_mono.mp3", false, 576, 11025, true, 0},
+    {"id3v2_picture.mp3", true, 1152, 44100, true, 0},
+    {"id3v1.mp3", false, 1152, 44100, true, 128},
+    {"tags_both.mp3", true, 1152, 44100, true, 128},
+};
+
+// Where the first frame must be: right behind the ID3v2 tag, if any.
+int64_t TagEnd(const std::vector<uint8_t>& Bytes)
+{
+  if (Bytes.size() < 10 || Bytes[0] != 'I' || Bytes[1] != 'D' || Bytes[2] != '3')
+    return 0;
+  return ((Bytes[6] & 0x7F) << 21 | (Bytes[7] & 0x7F) << 14 | (Bytes[8] & 0x7F) << 7 | (Bytes[9] & 0x7F)) + 10;
+}
+
+TEST(Analysis, RealEncoderFiles)
+{
+  for (const auto& Case : AnalysisCases) {
+    SCOPED_TRACE(Case.Fixture);
+    const auto Bytes = ReadAll(Fixture(Case.Fixture));
+    TMP3 Mp3(Fixture(Case.Fixture));
+    EXPECT_EQ(Mp3.FileName(), Fixture(Case.Fixture));
+    EXPECT_EQ(Mp3.AudioStart(), TagEnd(Bytes));
+    EXPECT_EQ(Mp3.IsVBR(), Case.IsVBR);
+    EXPECT_EQ(Mp3.Id3v1Size(), Case.Id3v1Size);
+    EXPECT_EQ(Mp3.SourceSize(), static_cast<int64_t>(Bytes.size()));
+    const double FrameSeconds = static_cast<double>(Case.SamplesPerFrame) / Case.SampleRate;
+    EXPECT_DOUBLE_EQ(Mp3.SecondsPerFrame(), FrameSeconds);
+
+    // The playing time is that of the audio frames: the header frame is no
+    // audio. A CBR file without one is measured by its bytes, within a frame.
+    const auto Frames = WalkFrames(Bytes, Mp3.AudioStart(), static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
+    EXPECT_EQ(Frames.End, static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
+    const size_t AudioFrames = Frames.Offsets.size() - (Case.HasHeaderFrame ? 1 : 0);
+    const double Tolerance = Case.HasHeaderFrame ? 1e-9 : FrameSeconds;
+    EXPECT_NEAR(Mp3.Duration(), AudioFrames * FrameSeconds, Tolerance);
+    EXPECT_EQ(Mp3.FrameLengthAt(Mp3.AudioStart()), Frames.Offsets.size() > 1 ? Frames.Offsets[1] - Frames.Offsets[0] : 0);
+  }
+}
+
+TEST(Analysis, DurationAgreesWithFfprobe)
+{
+  // ffprobe reads the same header frame (or, without one, the bitrate).
+  for (const char* Name : {"vbr_stereo_44k.mp3", "cbr_plain_44k.mp3", "mpeg2_16k_mono.mp3"}) {
+    SCOPED_TRACE(Name);
+    const auto Probe = RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuoted(Fixture(Name)));
+    ASSERT_EQ(Probe.ExitCode, 0) << Probe.Output;
+    TMP3 Mp3(Fixture(Name));
+    // ffprobe leaves out the encoder delay and padding, at most two frames.
+    EXPECT_NEAR(Mp3.Duration(), std::stod(Probe.Output), 2 * Mp3.SecondsPerFrame());
+  }
+}
+
+TEST(Analysis, MissingFileAndFolderCannotBeOpened)
+{
+  TTempDir Dir;
+  for (const std::string& Name : {Dir / "missing.mp3", Dir.Path().string()}) {
+    try {
+      TMP3 Mp3(Name);
+      ADD_FAILURE() << "opened " << Name;
+    } catch (const std::runtime_error& Error) {
+      const std::string Message = Error.what();
+      EXPECT_EQ(Message.rfind("Cannot open file \"" + Name + "\". ", 0), 0u) << Message;
+      EXPECT_GT(Message.size(), ("Cannot open file \"" + Name + "\". ").size()) << "no reason given";
+    }
+  }
+}
+
+} // namespace

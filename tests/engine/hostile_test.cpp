@@ -1,0 +1,197 @@
+// Hand-made byte files: the analysis edge cases and hostile input. Each is
+// either analysed to the right result or refused with a clear error, and a
+// cut of it is either a clean file or a clear error: never a crash, a hang,
+// or a runaway allocation.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "frameheader.h"
+#include "mp3header.h"
+#include "testtools.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+// Frames with silent (all-zero) side information and main data.
+const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
+const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};    // 417 bytes
+const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};  // 576 bytes
+const uint8_t Mpeg2Stereo80k22[4] = {0xFF, 0xF3, 0x90, 0x64};  // 261 bytes
+constexpr double Mpeg1Frame44 = 1152.0 / 44100;
+
+TBytes Frames(int Count, const uint8_t (&Header)[4], size_t Length)
+{
+  TBytes Bytes;
+  for (int i = 0; i < Count; ++i) {
+    Bytes.insert(Bytes.end(), Header, Header + 4);
+    Bytes.resize(Bytes.size() + Length - 4);
+  }
+  return Bytes;
+}
+
+TBytes operator+(TBytes A, const TBytes& B)
+{
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+TBytes Truncated(TBytes Bytes, size_t Length)
+{
+  Bytes.resize(Length);
+  return Bytes;
+}
+
+TBytes Text(const std::string& Chars, size_t Length = 0)
+{
+  TBytes Bytes(Chars.begin(), Chars.end());
+  Bytes.resize(std::max(Length, Bytes.size()));
+  return Bytes;
+}
+
+// A 417-byte header frame with Marker (at MarkerOffset) and a frame count.
+TBytes HeaderFrame(const uint8_t (&Header)[4], size_t MarkerOffset, const char* Marker, uint32_t Count)
+{
+  TBytes Frame = Frames(1, Header, 417);
+  std::copy_n(Marker, 4, Frame.begin() + static_cast<std::ptrdiff_t>(MarkerOffset));
+  Frame[MarkerOffset + 7] = 0x01;  // flags: frame count only
+  for (int i = 0; i < 4; ++i)
+    Frame[MarkerOffset + 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(Count >> (24 - 8 * i));
+  return Frame;
+}
+
+TBytes Id3v2(uint8_t S0, uint8_t S1, uint8_t S2, uint8_t S3)
+{
+  return TBytes{'I', 'D', '3', 4, 0, 0, S0, S1, S2, S3};
+}
+
+TBytes JunkWithoutSync(size_t Length)
+{
+  TBytes Bytes(Length);
+  for (size_t i = 0; i < Length; ++i)
+    Bytes[i] = static_cast<uint8_t>(i % 255);
+  return Bytes;
+}
+
+struct TCase {
+  const char* Name;
+  TBytes Bytes;
+  std::optional<int64_t> AudioStart;  // none: the analysis must fail
+  bool IsVBR = false;
+  int32_t Id3v1Size = 0;
+  double SecondsPerFrame = Mpeg1Frame44;
+  double Duration = 0;
+};
+
+std::vector<TCase> Cases()
+{
+  const double Cbr128 = 8.0 / 128000;  // seconds per byte at 128 kbit/s
+  TBytes LoneHeaderInJunk = TBytes(200);
+  std::copy_n(Stereo128k44, 4, LoneHeaderInJunk.begin() + 10);
+  return {
+      {"empty file", {}, std::nullopt},
+      {"shorter than a header", {0xFF, 0xFB}, std::nullopt},
+      {"junk without a sync", JunkWithoutSync(5000), std::nullopt},
+      {"bitrate index 0 and 15 only",
+       Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417), std::nullopt},
+      {"ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
+       std::nullopt},
+      {"frame at offset 0", Frames(8, Stereo128k44, 417), 0, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"ID3v2 size 00 00 02 01", Id3v2(0, 0, 2, 1) + TBytes(257) + Frames(8, Stereo128k44, 417), 267, false, 0,
+       Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"ID3v2 size 00 00 02 81: low 7 bits only", Id3v2(0, 0, 2, 0x81) + TBytes(257) + Frames(8, Stereo128k44, 417),
+       267, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"FF E0 passed over, MPEG-2 frames measured as MPEG-2", TBytes{0xFF, 0xE0, 0x00} + Frames(8, Mpeg2Stereo80k22, 261),
+       3, false, 0, 576.0 / 22050, 8 * 261 * 8.0 / 80000},
+      {"unconfirmed header in junk passed over", LoneHeaderInJunk + Frames(8, Stereo128k44, 417), 200, false, 0,
+       Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"ID3v1 tag", Frames(8, Stereo128k44, 417) + Text("TAG", 128), 0, false, 128, Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"lower-case tag is no tag", Frames(8, Stereo128k44, 417) + Text("tag", 128), 0, false, 0, Mpeg1Frame44,
+       (8 * 417 + 128) * Cbr128},
+      {"32 kHz", Frames(8, Stereo128k32, 576), 0, false, 0, 1152.0 / 32000, 8 * 576 * Cbr128},
+      {"Xing at +21 in a mono frame", HeaderFrame(Mono128k44, 21, "Xing", 7) + Frames(7, Mono128k44, 417), 0, true, 0,
+       Mpeg1Frame44, 7 * Mpeg1Frame44},
+      {"Xing at +36 in a mono frame is no header", HeaderFrame(Mono128k44, 36, "Xing", 7) + Frames(7, Mono128k44, 417),
+       0, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"Info: a CBR header frame", HeaderFrame(Stereo128k44, 36, "Info", 7) + Frames(7, Stereo128k44, 417), 0, false,
+       0, Mpeg1Frame44, 7 * Mpeg1Frame44},
+      {"Xing frame count 1", HeaderFrame(Stereo128k44, 36, "Xing", 1) + Frames(1, Stereo128k44, 417), 0, true, 0,
+       Mpeg1Frame44, Mpeg1Frame44},
+      {"Xing frame count 0: frames counted", HeaderFrame(Stereo128k44, 36, "Xing", 0) + Frames(5, Stereo128k44, 417),
+       0, true, 0, Mpeg1Frame44, 5 * Mpeg1Frame44},
+      {"Xing frame count FFFFFFFF: frames counted",
+       HeaderFrame(Stereo128k44, 36, "Xing", 0xFFFFFFFF) + Frames(5, Stereo128k44, 417), 0, true, 0, Mpeg1Frame44,
+       5 * Mpeg1Frame44},
+      {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false,
+       0, Mpeg1Frame44, (5 * 417 + 200) * Cbr128},
+      {"VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
+       std::nullopt},
+  };
+}
+
+TEST(Hostile, AnalysisGivesAResultOrAClearError)
+{
+  TTempDir Dir;
+  for (const auto& Case : Cases()) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Name = Dir / "case.mp3";
+    WriteAll(Name, Case.Bytes);
+    if (!Case.AudioStart) {
+      try {
+        TMP3 Mp3(Name);
+        ADD_FAILURE() << "analysed, AudioStart " << Mp3.AudioStart();
+      } catch (const std::runtime_error& Error) {
+        EXPECT_STREQ(Error.what(), "Stream read error");
+      }
+      continue;
+    }
+    TMP3 Mp3(Name);
+    EXPECT_EQ(Mp3.AudioStart(), *Case.AudioStart);
+    EXPECT_EQ(Mp3.IsVBR(), Case.IsVBR);
+    EXPECT_EQ(Mp3.Id3v1Size(), Case.Id3v1Size);
+    EXPECT_DOUBLE_EQ(Mp3.SecondsPerFrame(), Case.SecondsPerFrame);
+    EXPECT_NEAR(Mp3.Duration(), Case.Duration, 1e-9);
+  }
+}
+
+// Every hand-made file, cut to its end and in the middle: the result is a
+// clean run of whole frames or a clear error.
+TEST(Hostile, CutsAreCleanOrAClearError)
+{
+  TTempDir Dir;
+  for (const auto& Case : Cases()) {
+    if (!Case.AudioStart)
+      continue;
+    SCOPED_TRACE(Case.Name);
+    const std::string Name = Dir / "case.mp3";
+    WriteAll(Name, Case.Bytes);
+    TMP3 Mp3(Name);
+    for (const auto& [Start, End] : {std::pair{0, 100000}, std::pair{0, 1}, std::pair{1, 2}}) {
+      const std::string Target = Dir / "cut.mp3";
+      std::filesystem::remove(Target);
+      try {
+        ASSERT_TRUE(Mp3.SaveSegment(Target, Start, End, true));
+      } catch (const EMP3Error& Error) {
+        EXPECT_FALSE(std::filesystem::exists(Target)) << Error.what();
+        continue;
+      }
+      const auto Bytes = ReadAll(Target);
+      const int64_t AudioEnd = static_cast<int64_t>(Bytes.size()) - Mp3.Id3v1Size();
+      EXPECT_EQ(WalkFrames(Bytes, Mp3.AudioStart(), AudioEnd).End, AudioEnd) << Start << "-" << End;
+    }
+    std::filesystem::remove(Dir / "cut.mp3");
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"case.mp3"}) << "a temporary file was left behind";
+  }
+}
+
+TEST(Hostile, TruncatedLastFrameIsLeftOutOfACutToTheEnd)
+{
+  TTempDir Dir;
+  WriteAll(Dir / "in.mp3", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200));
+  TMP3 Mp3(Dir / "in.mp3");
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "out.mp3", 0, 60, false));
+  EXPECT_EQ(ReadAll(Dir / "out.mp3"), Frames(5, Stereo128k44, 417));
+}
+
+} // namespace

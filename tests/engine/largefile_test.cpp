@@ -1,0 +1,54 @@
+// Offsets beyond 2 and 4 GiB: a sparse file whose real frames lie behind a
+// hole of more than 4 GiB. Analysis and a cut near the end touch only the
+// ends of the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "mp3header.h"
+#include "testtools.h"
+
+namespace {
+
+constexpr int64_t HoleEnd = (int64_t{9} << 29) + 12345;  // 4.5 GiB and an odd rest
+
+TEST(LargeFile, CutBehindFourGibibytes)
+{
+  TTempDir Dir;
+  const auto Frames = ReadAll(Fixture("cbr_plain_44k.mp3"));
+  const std::vector<uint8_t> Id3v1 = [] {
+    std::vector<uint8_t> Tag(128, ' ');
+    std::copy_n("TAG", 3, Tag.begin());
+    return Tag;
+  }();
+  {
+    std::ofstream File(Dir / "big.mp3", std::ios::binary);
+    File.write(reinterpret_cast<const char*>(Frames.data()), 417 * 100);
+    File.seekp(HoleEnd);
+    File.write(reinterpret_cast<const char*>(Frames.data()), static_cast<std::streamsize>(Frames.size()));
+    File.write(reinterpret_cast<const char*>(Id3v1.data()), 128);
+    ASSERT_TRUE(File);
+  }
+  TMP3 Mp3(Dir / "big.mp3");
+  const int64_t Size = HoleEnd + static_cast<int64_t>(Frames.size()) + 128;
+  EXPECT_EQ(Mp3.SourceSize(), Size);
+  EXPECT_EQ(Mp3.Id3v1Size(), 128);
+  EXPECT_FALSE(Mp3.IsVBR());
+  EXPECT_NEAR(Mp3.Duration(), static_cast<double>(Size - 128) * 8 / 128000, 1e-6);
+
+  // The tail's frames begin at about HoleEnd x 8 / 128000 s.
+  const int32_t TailStart = static_cast<int32_t>(HoleEnd * 8 / 128000) + 1;
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", TailStart + 2, TailStart + 7, true));
+  const auto Out = ReadAll(Dir / "cut.mp3");
+  ASSERT_GT(Out.size(), 128u + 5 * 16000);
+  EXPECT_TRUE(std::equal(Id3v1.begin(), Id3v1.end(), Out.end() - 128));
+  const std::span Audio(Out.data(), Out.size() - 128);
+  const auto Found = std::search(Frames.begin(), Frames.end(), Audio.begin(), Audio.end());
+  ASSERT_NE(Found, Frames.end()) << "the cut is not a stretch of the frames behind the hole";
+  const auto TailFrames = WalkFrames(Frames, 0, static_cast<int64_t>(Frames.size()));
+  EXPECT_NE(std::find(TailFrames.Offsets.begin(), TailFrames.Offsets.end(), Found - Frames.begin()),
+            TailFrames.Offsets.end());
+  EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// Cuts of real-encoder files, each checked by the real decoders and byte by
+// byte: the tags as in the source, then the header frame with counts that
+// match the file, then a clean run of whole frames copied from the source,
+// starting within one frame of the requested time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "frameheader.h"
+#include "mp3header.h"
+#include "testtools.h"
+#include "xingheader.h"
+
+namespace {
+
+struct TCutCase {
+  const char* Fixture;
+  int32_t Start, End;
+  bool IncludeTags;
+};
+
+std::ostream& operator<<(std::ostream& Stream, const TCutCase& Case)
+{
+  return Stream << Case.Fixture << " " << Case.Start << "-" << Case.End << (Case.IncludeTags ? " tags" : "");
+}
+
+const TCutCase CutCases[] = {
+    {"cbr_info_44k.mp3", 0, 5, false},     {"cbr_info_44k.mp3", 10, 20, false},
+    {"cbr_info_44k.mp3", 25, 999, false},  {"cbr_plain_44k.mp3", 3, 9, false},
+    {"cbr_48k.mp3", 2, 7, true},           {"cbr_32k_mono.mp3", 4, 11, false},
+    {"vbr_stereo_44k.mp3", 0, 10, false},  {"vbr_stereo_44k.mp3", 12, 29, false},
+    {"vbr_stereo_44k.mp3", 20, 100, false}, {"vbr_mono_44k.mp3", 5, 9, false},
+    {"vbr_48k.mp3", 1, 6, true},           {"mpeg2_22k_vbr.mp3", 3, 8, false},
+    {"mpeg2_24k_cbr.mp3", 6, 12, false},   {"mpeg2_16k_mono.mp3", 2, 12, false},
+    {"mpeg25_11k_mono.mp3", 4, 8, false},  {"id3v2_picture.mp3", 3, 8, true},
+    {"id3v2_picture.mp3", 3, 8, false},    {"id3v1.mp3", 0, 6, true},
+    {"tags_both.mp3", 5, 100, true},
+};
+
+// Decoding is the slow part; each source is decoded once.
+const std::vector<int16_t>& DecodedSource(const std::string& Path)
+{
+  static std::map<std::string, std::vector<int16_t>> Cache;
+  auto Found = Cache.find(Path);
+  if (Found == Cache.end())
+    Found = Cache.emplace(Path, DecodeMono(Path)).first;
+  return Found->second;
+}
+
+// The offset into the source's decoded audio at which the cut's decoded
+// audio lines up, searched within three frames of Expected. The cut's first
+// frames are left out of the comparison: their bit reservoir lies before the
+// cut, so they decode differently, and so may a dozen small frames behind
+// them (a low-bitrate frame reaches back over many others).
+int64_t AlignmentOf(const std::vector<int16_t>& Source, const std::vector<int16_t>& Cut, int64_t Expected,
+                    int32_t SamplesPerFrame, double& MeanDifference)
+{
+  const size_t Skip = 16 * static_cast<size_t>(SamplesPerFrame);
+  const size_t Window = 4096;
+  if (Cut.size() < Skip + Window)
+    return -1;
+  int64_t Best = -1;
+  double BestSum = 1e300;
+  for (int64_t Offset = std::max<int64_t>(0, Expected - 3 * SamplesPerFrame);
+       Offset <= Expected + 3 * SamplesPerFrame; ++Offset) {
+    if (static_cast<size_t>(Offset) + Skip + Window > Source.size())
+      break;
+    double Sum = 0;
+    for (size_t i = 0; i < Window && Sum < BestSum; ++i)
+      Sum += std::abs(Cut[Skip + i] - Source[static_cast<size_t>(Offset) + Skip + i]);
+    if (Sum < BestSum) {
+      BestSum = Sum;
+      Best = Offset;
+    }
+  }
+  MeanDifference = BestSum / Window;
+  return Best;
+}
+
+struct TSourceLayout {
+  std::vector<uint8_t> Bytes;
+  TFrameHeader Header;
+  std::optional<TXingHeader> Xing;
+  int64_t FirstAudioFrame = 0;
+  int64_t AudioEnd = 0;
+};
+
+TSourceLayout LayoutOf(TMP3& Mp3)
+{
+  TSourceLayout Layout;
+  Layout.Bytes = ReadAll(Mp3.FileName());
+  const std::span<const uint8_t> First(Layout.Bytes.data() + Mp3.AudioStart(),
+                                       Layout.Bytes.size() - static_cast<size_t>(Mp3.AudioStart()));
+  Layout.Header = *DecodeFrameHeader(First.data());
+  Layout.Xing = ReadXingHeader(First, Layout.Header);
+  Layout.FirstAudioFrame = Mp3.AudioStart() + (Layout.Xing ? Layout.Header.FrameLength : 0);
+  Layout.AudioEnd = static_cast<int64_t>(Layout.Bytes.size()) - Mp3.Id3v1Size();
+  return Layout;
+}
+
+uint16_t StoredCrc(std::span<const uint8_t> Frame, size_t Field)
+{
+  return static_cast<uint16_t>(Frame[Field] << 8 | Frame[Field + 1]);
+}
+
+void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
+{
+  const TSourceLayout Source = LayoutOf(Mp3);
+  const auto Out = ReadAll(Target);
+  const auto& In = Source.Bytes;
+
+  // Tags, byte-identical, when asked for.
+  int64_t Position = 0;
+  int64_t End = static_cast<int64_t>(Out.size());
+  if (Case.IncludeTags && Mp3.AudioStart() > 0) {
+    ASSERT_GE(Out.size(), static_cast<size_t>(Mp3.AudioStart()));
+    EXPECT_TRUE(std::equal(In.begin(), In.begin() + Mp3.AudioStart(), Out.begin())) << "leading tags differ";
+    Position = Mp3.AudioStart();
+  }
+  if (Case.IncludeTags && Mp3.Id3v1Size() > 0) {
+    EXPECT_TRUE(std::equal(In.end() - 128, In.end(), Out.end() - 128)) << "ID3v1 tag differs";
+    End -= 128;
+  }
+
+  // The header frame, then nothing but whole frames.
+  const int64_t HeaderFrameStart = Position;
+  if (Source.Xing)
+    Position += Source.Header.FrameLength;
+  const auto Frames = WalkFrames(Out, Position, End);
+  ASSERT_EQ(Frames.End, End) << "the audio is no clean run of whole frames";
+  ASSERT_FALSE(Frames.Offsets.empty());
+
+  // The audio frames are a stretch of the source's, from a frame boundary.
+  const auto Audio = std::span(Out).subspan(static_cast<size_t>(Position), static_cast<size_t>(End - Position));
+  const auto Found = std::search(In.begin() + Source.FirstAudioFrame, In.begin() + Source.AudioEnd,
+                                 std::boyer_moore_horspool_searcher(Audio.begin(), Audio.end()));
+  ASSERT_NE(Found, In.begin() + Source.AudioEnd) << "the audio is not a stretch of the source";
+  const int64_t SourceOffset = Found - In.begin();
+  const auto SourceFrames = WalkFrames(In, Source.FirstAudioFrame, Source.AudioEnd);
+  const auto FirstIndex = std::find(SourceFrames.Offsets.begin(), SourceFrames.Offsets.end(), SourceOffset);
+  ASSERT_NE(FirstIndex, SourceFrames.Offsets.end()) << "the copy does not start on a frame";
+  const int64_t FirstFrame = FirstIndex - SourceFrames.Offsets.begin();
+  const int64_t Count = static_cast<int64_t>(Frames.Offsets.size());
+  const bool EndsWithLast = FirstFrame + Count == static_cast<int64_t>(SourceFrames.Offsets.size());
+
+  // The segment covers the requested times within a frame at each end, or
+  // runs to the last frame when the end lies beyond it.
+  const double FrameSeconds = Mp3.SecondsPerFrame();
+  EXPECT_NEAR(FirstFrame * FrameSeconds, Case.Start, FrameSeconds + 1e-9);
+  if (Case.End < Mp3.Duration())
+    EXPECT_NEAR((FirstFrame + Count) * FrameSeconds, Case.End, 2 * FrameSeconds);
+  else
+    EXPECT_TRUE(EndsWithLast);
+
+  // The header frame's counts, table of contents and LAME fields describe
+  // this file.
+  if (Source.Xing) {
+    const auto HeaderFrame = std::span(Out).subspan(static_cast<size_t>(HeaderFrameStart));
+    const auto Xing = ReadXingHeader(HeaderFrame, Source.Header);
+    ASSERT_TRUE(Xing);
+    EXPECT_EQ(Xing->IsInfo, Source.Xing->IsInfo);
+    const int64_t ByteCount = End - HeaderFrameStart;
+    EXPECT_EQ(*Xing->FrameCount, static_cast<uint32_t>(Count));
+    EXPECT_EQ(*Xing->ByteCount, static_cast<uint32_t>(ByteCount));
+    for (size_t i = 0; i < XingTocSize; ++i) {
+      const int64_t Frame = Frames.Offsets[static_cast<size_t>(static_cast<int64_t>(i) * Count / 100)];
+      EXPECT_EQ((*Xing->Toc)[i], std::min<int64_t>(255, 256 * (Frame - Position) / ByteCount)) << "entry " << i;
+    }
+    if (Source.Xing->Lame) {
+      EXPECT_EQ(Xing->Lame->MusicLength, static_cast<uint32_t>(ByteCount));
+      EXPECT_EQ(Xing->Lame->EncoderDelay, FirstFrame == 0 ? Source.Xing->Lame->EncoderDelay : 0);
+      EXPECT_EQ(Xing->Lame->EncoderPadding, EndsWithLast ? Source.Xing->Lame->EncoderPadding : 0);
+      const size_t CrcField = Xing->Lame->Offset + 34;
+      EXPECT_EQ(LameTagCrc(HeaderFrame.first(CrcField)), StoredCrc(HeaderFrame, CrcField));
+    }
+  }
+
+  EXPECT_EQ(DecoderComplaints(Target), "");
+
+  // Decoded, the cut is the source's audio from the first copied frame on.
+  double MeanDifference = 0;
+  const int64_t Alignment = AlignmentOf(DecodedSource(Mp3.FileName()), DecodeMono(Target),
+                                        FirstFrame * Source.Header.SamplesPerFrame, Source.Header.SamplesPerFrame,
+                                        MeanDifference);
+  EXPECT_EQ(Alignment, FirstFrame * Source.Header.SamplesPerFrame);
+  EXPECT_LT(MeanDifference, 1.0) << "the cut's audio is not the source's";
+  EXPECT_LE(std::abs(Alignment - int64_t{Case.Start} * Source.Header.SampleRate), Source.Header.SamplesPerFrame);
+}
+
+TEST(Segment, CutsOfRealFilesDecodeCleanlyAndKeepTheirLayout)
+{
+  TTempDir Dir;
+  for (const auto& Case : CutCases) {
+    SCOPED_TRACE(testing::PrintToString(Case));
+    TMP3 Mp3(Fixture(Case.Fixture));
+    const std::string Target = Dir / "cut.mp3";
+    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags));
+    CheckCut(Case, Mp3, Target);
+  }
+}
+
+TEST(Segment, EqualTimesWriteNothing)
+{
+  TTempDir Dir;
+  TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
+  EXPECT_FALSE(Mp3.SaveSegment(Dir / "cut.mp3", 10, 10, true));
+  EXPECT_TRUE(Dir.Files().empty());
+}
+
+TEST(Segment, TimesInEitherOrderGiveTheSameFile)
+{
+  TTempDir Dir;
+  for (const char* Name : {"cbr_info_44k.mp3", "vbr_stereo_44k.mp3"}) {
+    TMP3 Mp3(Fixture(Name));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "forward.mp3", 10, 20, false));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "backward.mp3", 20, 10, false));
+    EXPECT_EQ(ReadAll(Dir / "forward.mp3"), ReadAll(Dir / "backward.mp3")) << Name;
+  }
+}
+
+// The frame numbers: Ceil(seconds / seconds per frame), counted from 1 in a
+// CBR file and from 0 behind the header frame of a VBR file, so the same
+// times begin a CBR segment one frame earlier. Times before 0 mean 0.
+TEST(Segment, FrameNumbersOfTheTwoKindsOfFile)
+{
+  struct TCase {
+    const char* Fixture;
+    int32_t Start, End;
+    int64_t FirstFrame, Count;
+  };
+  const TCase Cases[] = {
+      // 10 s at 44.1 kHz: 10 / (1152 / 44100) = 382.8 -> frame 383; 20 s -> 766.
+      {"cbr_info_44k.mp3", 10, 20, 382, 384},
+      {"vbr_stereo_44k.mp3", 10, 20, 383, 384},
+      {"cbr_info_44k.mp3", 0, 10, 0, 383},
+      {"vbr_stereo_44k.mp3", 0, 10, 0, 384},
+      // 3 s -> 114.8 -> 115; 9 s -> 344.5 -> 345: found without a header frame.
+      {"cbr_plain_44k.mp3", 3, 9, 114, 231},
+      // At 48 kHz 3 s is exactly frame 125 and 6 s frame 250: no rounding up.
+      {"vbr_48k.mp3", 3, 6, 125, 126},
+      {"cbr_48k.mp3", 3, 6, 124, 126},
+      {"vbr_stereo_44k.mp3", -5, 1, 0, 40},
+  };
+  TTempDir Dir;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Fixture) + " " + std::to_string(Case.Start) + "-" + std::to_string(Case.End));
+    TMP3 Mp3(Fixture(Case.Fixture));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false));
+    const TSourceLayout Source = LayoutOf(Mp3);
+    const auto Out = ReadAll(Dir / "cut.mp3");
+    const int64_t Start = Source.Xing ? Source.Header.FrameLength : 0;
+    const auto Frames = WalkFrames(Out, Start, static_cast<int64_t>(Out.size()));
+    EXPECT_EQ(static_cast<int64_t>(Frames.Offsets.size()), Case.Count);
+    const auto SourceFrames = WalkFrames(Source.Bytes, Source.FirstAudioFrame, Source.AudioEnd);
+    const auto First = static_cast<size_t>(Case.FirstFrame);
+    ASSERT_LT(First, SourceFrames.Offsets.size());
+    EXPECT_TRUE(std::equal(Out.begin() + Start, Out.begin() + Start + 64,
+                           Source.Bytes.begin() + SourceFrames.Offsets[First]))
+        << "does not start with frame " << First;
+  }
+}
+
+TEST(Segment, SegmentBeyondTheEndIsAnErrorAndWritesNothing)
+{
+  TTempDir Dir;
+  for (const char* Name : {"cbr_info_44k.mp3", "cbr_plain_44k.mp3", "vbr_stereo_44k.mp3"}) {
+    SCOPED_TRACE(Name);
+    TMP3 Mp3(Fixture(Name));
+    const int32_t PastEnd = static_cast<int32_t>(Mp3.Duration()) + 2;
+    try {
+      Mp3.SaveSegment(Dir / "cut.mp3", PastEnd, PastEnd + 10, true);
+      ADD_FAILURE() << "no error";
+    } catch (const EMP3Error& Error) {
+      EXPECT_NE(std::string(Error.what()).find("beyond the end"), std::string::npos) << Error.what();
+    }
+    EXPECT_TRUE(Dir.Files().empty());
+  }
+}
+
+// Junk between frames and a destroyed header, as decoders meet them:
+// the cut resynchronises and leaves the bytes that belong to no frame out.
+TEST(Segment, CopyResynchronisesOverCorruptHeaders)
+{
+  TTempDir Dir;
+  for (const char* Name : {"cbr_plain_44k.mp3", "vbr_stereo_44k.mp3"}) {
+    SCOPED_TRACE(Name);
+    auto Bytes = ReadAll(Fixture(Name));
+    const auto Frames = WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size()));
+    ASSERT_GT(Frames.Offsets.size(), 200u);
+    const auto At = [&](size_t Frame) { return Bytes.begin() + Frames.Offsets[Frame]; };
+    std::vector<uint8_t> Clean(Bytes.begin(), At(100));       // frame 100 will be broken
+    Clean.insert(Clean.end(), At(101), Bytes.end());
+    std::vector<uint8_t> Broken(Bytes.begin(), At(150));      // junk before frame 150
+    const std::vector<uint8_t> Junk = {0xFF, 0xFB, 0x00, 0x00, 0xFF, 0x12, 0x34, 0xFF, 0xFF, 0xE0, 0x01};
+    Broken.insert(Broken.end(), Junk.begin(), Junk.end());
+    Broken.insert(Broken.end(), At(150), Bytes.end());
+    const size_t Frame100 = static_cast<size_t>(Frames.Offsets[100]);
+    Broken[Frame100] = 0x00;
+    Broken[Frame100 + 2] = 0xF0;
+    WriteAll(Dir / "broken.mp3", Broken);
+
+    TMP3 Mp3(Dir / "broken.mp3");
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 100, false));
+    auto Out = ReadAll(Dir / "cut.mp3");
+    // Only the header frame's counts may differ from the clean file.
+    const int64_t HeaderFrame = Mp3.IsVBR() ? Frames.Offsets[1] - Frames.Offsets[0] : 0;
+    ASSERT_EQ(Out.size(), Clean.size());
+    EXPECT_TRUE(std::equal(Out.begin() + HeaderFrame, Out.end(), Clean.begin() + HeaderFrame));
+    EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
+  }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "testtools.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+#include "frameheader.h"
+
+std::string Fixture(const std::string& Name)
+{
+  return std::string(TRIMBROOK_FIXTURE_DIR) + "/" + Name;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& Path)
+{
+  std::ifstream File(Path, std::ios::binary);
+  if (!File)
+    throw std::runtime_error("cannot read " + Path);
+  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& Path, std::span<const uint8_t> Bytes)
+{
+  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+  File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  if (!File)
+    throw std::runtime_error("cannot write " + Path);
+}
+
+TTempDir::TTempDir()
+{
+  std::random_device Random;
+  FPath = std::filesystem::temp_directory_path() / ("trimbrook-test-" + std::to_string(Random()) + std::to_string(Random()));
+  std::filesystem::create_directories(FPath);
+}
+
+TTempDir::~TTempDir()
+{
+  std::error_code Error;
+  std::filesystem::remove_all(FPath, Error);
+}
+
+std::vector<std::string> TTempDir::Files() const
+{
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(FPath))
+    Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+std::string ShellQuoted(const std::string& Text)
+{
+  std::string Quoted = "'";
+  for (const char C : Text)
+    Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
+}
+
+namespace {
+
+std::string ReadPipe(FILE* Pipe)
+{
+  std::string Output;
+  std::array<char, 65536> Block;
+  size_t Got;
+  while ((Got = std::fread(Block.data(), 1, Block.size(), Pipe)) > 0)
+    Output.append(Block.data(), Got);
+  return Output;
+}
+
+int ExitCodeOf(int Status)
+{
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+} // namespace
+
+TCommandResult RunCommand(const std::string& Command)
+{
+  FILE* Pipe = ::popen((Command + " 2>&1").c_str(), "r");
+  if (!Pipe)
+    throw std::runtime_error("cannot run " + Command);
+  TCommandResult Result;
+  Result.Output = ReadPipe(Pipe);
+  Result.ExitCode = ExitCodeOf(::pclose(Pipe));
+  return Result;
+}
+
+TSplitResult RunSplit(const std::string& Command)
+{
+  TTempDir Dir;
+  const std::string ErrFile = Dir / "stderr";
+  FILE* Pipe = ::popen((Command + " 2>" + ShellQuoted(ErrFile)).c_str(), "r");
+  if (!Pipe)
+    throw std::runtime_error("cannot run " + Command);
+  TSplitResult Result;
+  Result.Out = ReadPipe(Pipe);
+  Result.ExitCode = ExitCodeOf(::pclose(Pipe));
+  const auto Err = ReadAll(ErrFile);
+  Result.Err.assign(Err.begin(), Err.end());
+  return Result;
+}
+
+std::string DecoderComplaints(const std::string& Path)
+{
+  std::string Complaints;
+  const auto Ffmpeg = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f null -");
+  if (Ffmpeg.ExitCode != 0 || !Ffmpeg.Output.empty())
+    Complaints += "ffmpeg: " + Ffmpeg.Output;
+  // mpg123 reports resyncs and bad headers as notes among its progress lines.
+  const auto Mpg123 = RunCommand("mpg123 -t " + ShellQuoted(Path));
+  static const std::regex Trouble("error|warning|note:|illegal|skipped|resync|frankenstein|big_values",
+                                  std::regex::icase);
+  std::istringstream Lines(Mpg123.Output);
+  for (std::string Line; std::getline(Lines, Line);)
+    if (std::regex_search(Line, Trouble))
+      Complaints += "mpg123: " + Line + "\n";
+  if (Mpg123.ExitCode != 0)
+    Complaints += "mpg123 exit code " + std::to_string(Mpg123.ExitCode) + "\n";
+  return Complaints;
+}
+
+std::vector<int16_t> DecodeMono(const std::string& Path)
+{
+  FILE* Pipe = ::popen(("mpg123 --no-gapless -q -m -e s16 -s " + ShellQuoted(Path) + " 2>/dev/null").c_str(), "r");
+  if (!Pipe)
+    throw std::runtime_error("cannot decode " + Path);
+  const std::string Raw = ReadPipe(Pipe);
+  ::pclose(Pipe);
+  std::vector<int16_t> Samples(Raw.size() / 2);
+  std::memcpy(Samples.data(), Raw.data(), Samples.size() * 2);
+  return Samples;
+}
+
+TFrameRun WalkFrames(std::span<const uint8_t> Bytes, int64_t Start, int64_t Limit)
+{
+  TFrameRun Run;
+  int64_t Position = Start;
+  while (Position + FrameHeaderSize <= Limit) {
+    const auto Header = DecodeFrameHeader(Bytes.data() + Position);
+    if (!Header || Position + Header->FrameLength > Limit)
+      break;
+    Run.Offsets.push_back(Position);
+    Position += Header->FrameLength;
+  }
+  Run.End = Position;
+  return Run;
+}
