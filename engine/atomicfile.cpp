@@ -48,26 +48,16 @@ std::string CreateError(const std::string& TargetName)
 
 #ifdef _WIN32
 
-std::wstring Widen(const std::string& Utf8)
-{
-  if (Utf8.empty())
-    return {};
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-  std::wstring Wide(static_cast<size_t>(Length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(), Length);
-  return Wide;
-}
-
 void RemoveFile(const std::string& Name)
 {
-  DeleteFileW(Widen(Name).c_str());
+  DeleteFileW(WidePath(Name).c_str());
 }
 
 // Returns false when Replace is off and the target exists.
 bool MoveIntoPlace(const std::string& TempName, const std::string& TargetName, bool Replace)
 {
   const DWORD Flags = MOVEFILE_WRITE_THROUGH | (Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (MoveFileExW(Widen(TempName).c_str(), Widen(TargetName).c_str(), Flags))
+  if (MoveFileExW(WidePath(TempName).c_str(), WidePath(TargetName).c_str(), Flags))
     return true;
   const DWORD Error = GetLastError();
   if (!Replace && (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS))

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+// A small file needs no more than its own size.
 TBlockReader::TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize)
-    : FStream(Stream), FEnd(End), FBlock(BlockSize)
+    : FStream(Stream), FEnd(End),
+      FBlock(static_cast<size_t>(std::clamp<int64_t>(End, 1, static_cast<int64_t>(BlockSize))))
 {
 }
 
@@ -24,10 +26,8 @@ std::span<const uint8_t> TBlockReader::Peek(int64_t Offset, size_t Count)
   return {FBlock.data() + (Offset - FBlockStart), Wanted};
 }
 
-TBlockWriter::TBlockWriter(TFileStream& Stream, size_t BlockSize) : FStream(Stream), FBlockSize(BlockSize)
-{
-  FBlock.reserve(BlockSize);
-}
+// The block grows as bytes come, so a short segment takes little memory.
+TBlockWriter::TBlockWriter(TFileStream& Stream, size_t BlockSize) : FStream(Stream), FBlockSize(BlockSize) {}
 
 void TBlockWriter::Write(std::span<const uint8_t> Bytes)
 {

@@ -35,19 +35,15 @@ std::string QuotedError(const char* What, const std::string& Name)
 
 #ifdef _WIN32
 
-namespace {
-
-std::wstring Widen(const std::string& Utf8)
+std::wstring WidePath(const std::string& Utf8Name)
 {
-  if (Utf8.empty())
+  if (Utf8Name.empty())
     return {};
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
+  const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8Name.data(), static_cast<int>(Utf8Name.size()), nullptr, 0);
   std::wstring Wide(static_cast<size_t>(Length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(), Length);
+  MultiByteToWideChar(CP_UTF8, 0, Utf8Name.data(), static_cast<int>(Utf8Name.size()), Wide.data(), Length);
   return Wide;
 }
-
-} // namespace
 
 std::string LastSystemErrorText()
 {
@@ -56,7 +52,7 @@ std::string LastSystemErrorText()
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
 {
-  const std::wstring Wide = Widen(FileName);
+  const std::wstring Wide = WidePath(FileName);
   if (Mode == TMode::Read) {
     // Others may read the source while it is open, but not change it under us.
     FHandle = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -155,16 +151,20 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
   if (Mode == TMode::Read) {
     // Linux has no mandatory share lock: the source is opened read-only and
     // other programs could still write it. The window program never does.
-    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe without a writer cannot hang us.
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FHandle < 0)
       throw EFileStreamError(QuotedError("Cannot open file", FileName));
-    // A folder opens read-only too, but is no file to analyse.
+    // Folders, pipes and devices open too, but are no files to analyse.
     struct stat Info;
-    if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+      const bool IsFolder = S_ISDIR(Info.st_mode);
       ::close(FHandle);
       errno = EISDIR;
-      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+      throw EFileStreamError(IsFolder ? QuotedError("Cannot open file", FileName)
+                                      : "Cannot open file \"" + FileName + "\". Not a regular file");
     }
+    ::fcntl(FHandle, F_SETFL, 0);
   } else {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle < 0)

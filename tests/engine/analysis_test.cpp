@@ -2,6 +2,8 @@
 // kind of stream, the exact seconds per frame and the playing time.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "frameheader.h"
 #include "mp3header.h"
 #include "testtools.h"
@@ -79,17 +81,22 @@ TEST(Analysis, DurationAgreesWithFfprobe)
   }
 }
 
-TEST(Analysis, MissingFileAndFolderCannotBeOpened)
+// A named pipe without a writer must not block the analysis.
+TEST(Analysis, WhatIsNoFileCannotBeOpened)
 {
   TTempDir Dir;
-  for (const std::string& Name : {Dir / "missing.mp3", Dir.Path().string()}) {
+  ASSERT_EQ(::mkfifo((Dir / "pipe.mp3").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> Cases[] = {
+      {Dir / "missing.mp3", "No such file or directory"},
+      {Dir.Path().string(), "Is a directory"},
+      {Dir / "pipe.mp3", "Not a regular file"},
+  };
+  for (const auto& [Name, Reason] : Cases) {
     try {
       TMP3 Mp3(Name);
       ADD_FAILURE() << "opened " << Name;
-    } catch (const std::runtime_error& Error) {
-      const std::string Message = Error.what();
-      EXPECT_EQ(Message.rfind("Cannot open file \"" + Name + "\". ", 0), 0u) << Message;
-      EXPECT_GT(Message.size(), ("Cannot open file \"" + Name + "\". ").size()) << "no reason given";
+    } catch (const EFileStreamError& Error) {
+      EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Name + "\". " + Reason);
     }
   }
 }

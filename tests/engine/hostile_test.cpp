@@ -156,7 +156,8 @@ TEST(Hostile, AnalysisGivesAResultOrAClearError)
 }
 
 // Every hand-made file, cut to its end and in the middle: the result is a
-// clean run of whole frames or a clear error.
+// clean run of whole frames that the decoders take as well as the source,
+// or a clear error.
 TEST(Hostile, CutsAreCleanOrAClearError)
 {
   TTempDir Dir;
@@ -166,19 +167,23 @@ TEST(Hostile, CutsAreCleanOrAClearError)
     SCOPED_TRACE(Case.Name);
     const std::string Name = Dir / "case.mp3";
     WriteAll(Name, Case.Bytes);
+    const bool SourceIsClean = DecoderComplaints(Name).empty();
     TMP3 Mp3(Name);
     for (const auto& [Start, End] : {std::pair{0, 100000}, std::pair{0, 1}, std::pair{1, 2}}) {
       const std::string Target = Dir / "cut.mp3";
       std::filesystem::remove(Target);
       try {
-        ASSERT_TRUE(Mp3.SaveSegment(Target, Start, End, true));
+        ASSERT_TRUE(Mp3.SaveSegment(Target, Start, End, false));
       } catch (const EMP3Error& Error) {
         EXPECT_FALSE(std::filesystem::exists(Target)) << Error.what();
         continue;
       }
       const auto Bytes = ReadAll(Target);
-      const int64_t AudioEnd = static_cast<int64_t>(Bytes.size()) - Mp3.Id3v1Size();
-      EXPECT_EQ(WalkFrames(Bytes, Mp3.AudioStart(), AudioEnd).End, AudioEnd) << Start << "-" << End;
+      EXPECT_EQ(WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size())).End, static_cast<int64_t>(Bytes.size()))
+          << Start << "-" << End;
+      if (SourceIsClean) {
+        EXPECT_EQ(DecoderComplaints(Target), "") << Start << "-" << End;
+      }
     }
     std::filesystem::remove(Dir / "cut.mp3");
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"case.mp3"}) << "a temporary file was left behind";
@@ -192,6 +197,7 @@ TEST(Hostile, TruncatedLastFrameIsLeftOutOfACutToTheEnd)
   TMP3 Mp3(Dir / "in.mp3");
   ASSERT_TRUE(Mp3.SaveSegment(Dir / "out.mp3", 0, 60, false));
   EXPECT_EQ(ReadAll(Dir / "out.mp3"), Frames(5, Stereo128k44, 417));
+  EXPECT_EQ(DecoderComplaints(Dir / "out.mp3"), "");
 }
 
 } // namespace

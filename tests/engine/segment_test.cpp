@@ -218,6 +218,7 @@ TEST(Segment, TimesInEitherOrderGiveTheSameFile)
     ASSERT_TRUE(Mp3.SaveSegment(Dir / "forward.mp3", 10, 20, false));
     ASSERT_TRUE(Mp3.SaveSegment(Dir / "backward.mp3", 20, 10, false));
     EXPECT_EQ(ReadAll(Dir / "forward.mp3"), ReadAll(Dir / "backward.mp3")) << Name;
+    EXPECT_EQ(DecoderComplaints(Dir / "forward.mp3"), "");
   }
 }
 
@@ -260,6 +261,7 @@ TEST(Segment, FrameNumbersOfTheTwoKindsOfFile)
     EXPECT_TRUE(std::equal(Out.begin() + Start, Out.begin() + Start + 64,
                            Source.Bytes.begin() + SourceFrames.Offsets[First]))
         << "does not start with frame " << First;
+    EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
   }
 }
 

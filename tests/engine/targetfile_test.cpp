@@ -22,6 +22,7 @@ TEST(TargetFile, ReplaceExistingWritesTheWholeSegment)
   ASSERT_TRUE(Mp3.SaveSegment(Dir / "song(1).mp3", 0, 5, false));
   ASSERT_TRUE(Mp3.SaveSegment(Dir / "fresh.mp3", 0, 5, false, TTargetMode::KeepExisting));
   EXPECT_EQ(ReadAll(Dir / "song(1).mp3"), ReadAll(Dir / "fresh.mp3"));
+  EXPECT_EQ(DecoderComplaints(Dir / "song(1).mp3"), "");
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"fresh.mp3", "song(1).mp3"}));
 }
 
