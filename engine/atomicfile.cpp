@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#define NOMINMAX  // keep std::min and std::max usable
 #include <windows.h>
 #else
 #include <cerrno>

@@ -6,10 +6,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "filestream.h"
 #include "frameheader.h"
+#include "framesync.h"
 #include "xingheader.h"
+
+class TAtomicFile;
 
 // Whether SaveSegment may replace a file that already has the target's name.
 enum class TTargetMode { ReplaceExisting, KeepExisting };
@@ -73,7 +77,9 @@ private:
 
   TFrameRange FrameRangeOf(int32_t StartSeconds, int32_t EndSeconds) const;
   void RefuseSourceAsTarget(const std::string& TargetName) const;
-  void WriteSegment(class TAtomicFile& Target, const TFrameRange& Range, int32_t StartSeconds, bool IncludeTags);
+  std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, int64_t Index) const;
+  std::vector<uint8_t> ReadHeaderFrameBytes();
+  void WriteSegment(TAtomicFile& Target, const TFrameRange& Range, int32_t StartSeconds, bool IncludeTags);
 
   std::string FFileName;
   TFileStream FSource;

@@ -2,7 +2,6 @@
 // file, with the header frame's counts, table of contents and LAME fields
 // rewritten for the segment.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +9,7 @@
 
 #include "atomicfile.h"
 #include "blockio.h"
+#include "framecopy.h"
 #include "framesync.h"
 #include "mp3header.h"
 
@@ -96,77 +96,68 @@ void TMP3::RefuseSourceAsTarget(const std::string& TargetName) const
     throw EMP3Error("Cannot create file \"" + TargetName + "\". It is the file being cut");
 }
 
+// A CBR frame far into the file is found without walking to it: its offset
+// at the exact mean frame length is within a frame of the real one, and the
+// first confirmed frame from half a frame before that is it. So the cost of a
+// cut does not grow with its position. A VBR file has to be walked.
+std::optional<TFrameWalker> TMP3::WalkerAtFrame(TBlockReader& Reader, int64_t Index) const
+{
+  if (FIsVBR || Index == 0) {
+    TFrameWalker Walker(Reader, FFirstAudioFrame, FFirstHeader);
+    for (int64_t Skipped = 0; Skipped < Index; ++Skipped)
+      if (!Walker.Next())
+        return std::nullopt;
+    return Walker;
+  }
+  const double MeanLength = static_cast<double>(FAudioHeader.Bitrate) / 8.0 * FSecondsPerFrame;
+  const double Estimate = static_cast<double>(FFirstAudioFrame) + (static_cast<double>(Index) - 0.5) * MeanLength;
+  const auto Found = FindFrame(Reader, std::max(FFirstAudioFrame, static_cast<int64_t>(Estimate)), &FFirstHeader);
+  if (!Found)
+    return std::nullopt;
+  return TFrameWalker(Reader, Found->Offset, FFirstHeader);
+}
+
+std::vector<uint8_t> TMP3::ReadHeaderFrameBytes()
+{
+  if (!FXing)
+    return {};
+  std::vector<uint8_t> Frame(static_cast<size_t>(FFirstHeader.FrameLength));
+  FSource.Seek(FAudioStart);
+  FSource.ReadExact(Frame.data(), Frame.size());
+  return Frame;
+}
+
 void TMP3::WriteSegment(TAtomicFile& Target, const TFrameRange& Range, int32_t StartSeconds, bool IncludeTags)
 {
+  TBlockReader Reader(FSource, FAudioEnd);
+  auto Walker = WalkerAtFrame(Reader, Range.First);
+  if (!Walker)
+    throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
+
   TBlockWriter Writer(Target.Stream());
   if (IncludeTags && FAudioStart > 0)
     CopyBytes(FSource, 0, FAudioStart, Writer);
-
-  // The header frame goes first as it is and is patched once the frames
+  // The header frame goes first as it is, and is patched once the frames
   // behind it are known.
   const int64_t HeaderFramePosition = Writer.Position();
-  std::vector<uint8_t> HeaderFrame;
-  if (FXing) {
-    HeaderFrame.resize(static_cast<size_t>(FFirstHeader.FrameLength));
-    FSource.Seek(FAudioStart);
-    FSource.ReadExact(HeaderFrame.data(), HeaderFrame.size());
-    Writer.Write(HeaderFrame);
-  }
-
-  // A CBR frame far into the file is found without walking to it: its
-  // offset at the exact mean frame length is within a frame of the real one,
-  // and the first confirmed frame from half a frame before that is it. A VBR
-  // file has to be walked.
-  TBlockReader Reader(FSource, FAudioEnd);
-  int64_t Start = FFirstAudioFrame;
-  int64_t ToSkip = Range.First;
-  if (!FIsVBR && Range.First > 0) {
-    const double MeanLength = static_cast<double>(FAudioHeader.Bitrate) / 8.0 * FSecondsPerFrame;
-    const double Estimate = static_cast<double>(FFirstAudioFrame) + (static_cast<double>(Range.First) - 0.5) * MeanLength;
-    const auto Found = FindFrame(Reader, std::max(FFirstAudioFrame, static_cast<int64_t>(Estimate)), &FFirstHeader);
-    if (!Found)
-      throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
-    Start = Found->Offset;
-    ToSkip = 0;
-  }
-  TFrameWalker Walker(Reader, Start, FFirstHeader);
-  for (; ToSkip > 0; --ToSkip)
-    if (!Walker.Next())
-      throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
-
-  const int64_t FirstFramePosition = Writer.Position();
-  TTocBuilder Toc;
-  int64_t FirstCopied = -1;
-  const int64_t Wanted = Range.Last - Range.First + 1;
-  bool ReachedEnd = false;
-  while (Toc.FrameCount() < Wanted) {
-    const auto Frame = Walker.Next();
-    if (!Frame) {
-      ReachedEnd = true;  // a segment that runs past the end ends with the last whole frame
-      break;
-    }
-    if (FirstCopied < 0)
-      FirstCopied = Frame->Offset;
-    Toc.AddFrame(Writer.Position() - FirstFramePosition);
-    Writer.Write(Reader.Peek(Frame->Offset, static_cast<size_t>(Frame->Header.FrameLength)));
-  }
-  if (Toc.FrameCount() == 0)
+  std::vector<uint8_t> HeaderFrame = ReadHeaderFrameBytes();
+  Writer.Write(HeaderFrame);
+  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Range.Last - Range.First + 1, Writer);
+  if (Copied.Count() == 0)
     throw EMP3Error(BeyondEndMessage(StartSeconds, FDuration));
-  const int64_t SegmentBytes = Writer.Position() - HeaderFramePosition;
-  const bool EndsWithLastFrame = ReachedEnd || !Walker.Next();
-
   if (IncludeTags && FId3v1Size > 0)
     CopyBytes(FSource, FSourceSize - FId3v1Size, FId3v1Size, Writer);
   Writer.Flush();
 
   if (FXing) {
+    const int64_t ByteCount = static_cast<int64_t>(HeaderFrame.size()) + Copied.Bytes;
     TXingUpdate Update;
-    Update.FrameCount = static_cast<uint32_t>(Toc.FrameCount());
+    Update.FrameCount = static_cast<uint32_t>(Copied.Count());
     // The field has 32 bits; a larger segment says as much as it can.
-    Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(SegmentBytes, UINT32_MAX));
-    Update.Toc = Toc.Build(SegmentBytes);
-    Update.KeepEncoderDelay = FirstCopied == FFirstAudioFrame;
-    Update.KeepEncoderPadding = EndsWithLastFrame;
+    Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
+    Update.Toc = Copied.Toc.Build(ByteCount);
+    Update.KeepEncoderDelay = Copied.FirstOffset == FFirstAudioFrame;
+    Update.KeepEncoderPadding = Copied.EndsWithLastFrame;
     PatchXingHeader(HeaderFrame, *FXing, Update);
     Target.Stream().Seek(HeaderFramePosition);
     Target.Stream().WriteExact(HeaderFrame.data(), HeaderFrame.size());

@@ -1,0 +1,21 @@
+// Copying a run of whole frames from the source to the target, block-wise,
+// noting what the segment's header frame must say about it.
+#pragma once
+
+#include <cstdint>
+
+#include "blockio.h"
+#include "framesync.h"
+#include "xingheader.h"
+
+struct TCopiedFrames {
+  int64_t FirstOffset = -1;        // of the first copied frame, in the source
+  int64_t Bytes = 0;               // copied
+  bool EndsWithLastFrame = false;  // no frame of the source follows
+  TTocBuilder Toc;                 // where each copied frame begins
+  int64_t Count() const { return Toc.FrameCount(); }
+};
+
+// Copies up to Count frames from Walker (whose frames Reader holds) to
+// Writer; fewer where the audio ends first.
+TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer);
