@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Up to this much the writer's block grows with what is written.
+constexpr size_t SmallWrites = 64 * 1024;
+
+} // namespace
+
 // A small file needs no more than its own size.
 TBlockReader::TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize)
     : FStream(Stream), FEnd(End),
-      FBlock(static_cast<size_t>(std::clamp<int64_t>(End, 1, static_cast<int64_t>(BlockSize))))
+      FBlockSize(static_cast<size_t>(std::clamp<int64_t>(End, 1, static_cast<int64_t>(BlockSize)))),
+      FBlock(std::make_unique_for_overwrite<uint8_t[]>(FBlockSize))
 {
 }
 
@@ -13,24 +21,27 @@ std::span<const uint8_t> TBlockReader::Peek(int64_t Offset, size_t Count)
 {
   if (Offset < 0 || Offset >= FEnd)
     return {};
-  const size_t Wanted = static_cast<size_t>(std::min<int64_t>(std::min(Count, FBlock.size()), FEnd - Offset));
+  const size_t Wanted = static_cast<size_t>(std::min<int64_t>(std::min(Count, FBlockSize), FEnd - Offset));
   const bool Held = Offset >= FBlockStart && Offset + static_cast<int64_t>(Wanted) <= FBlockStart + static_cast<int64_t>(FBlockLength);
   if (!Held) {
     // Refill from Offset: walks and copies move forward, so the block that
     // starts here serves the next mebibyte of requests.
     FBlockStart = Offset;
-    FBlockLength = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(FBlock.size()), FEnd - Offset));
+    FBlockLength = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(FBlockSize), FEnd - Offset));
     FStream.Seek(Offset);
-    FStream.ReadExact(FBlock.data(), FBlockLength);
+    FStream.ReadExact(FBlock.get(), FBlockLength);
   }
-  return {FBlock.data() + (Offset - FBlockStart), Wanted};
+  return {FBlock.get() + (Offset - FBlockStart), Wanted};
 }
 
-// The block grows as bytes come, so a short segment takes little memory.
 TBlockWriter::TBlockWriter(TFileStream& Stream, size_t BlockSize) : FStream(Stream), FBlockSize(BlockSize) {}
 
 void TBlockWriter::Write(std::span<const uint8_t> Bytes)
 {
+  // A short segment keeps a small block; a long one takes the whole block at
+  // once instead of growing it step by step.
+  if (FBlock.size() + Bytes.size() > FBlock.capacity() && FBlock.size() + Bytes.size() > SmallWrites)
+    FBlock.reserve(FBlockSize);
   while (!Bytes.empty()) {
     const size_t Room = FBlockSize - FBlock.size();
     const size_t Taken = std::min(Room, Bytes.size());

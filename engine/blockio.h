@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
 private:
   TFileStream& FStream;
   int64_t FEnd;
-  std::vector<uint8_t> FBlock;
+  size_t FBlockSize;
+  std::unique_ptr<uint8_t[]> FBlock;  // not zeroed first: every byte used is read
   int64_t FBlockStart = 0;
   size_t FBlockLength = 0;
 };

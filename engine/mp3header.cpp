@@ -15,6 +15,7 @@ constexpr char Id3v2Marker[] = "ID3";
 constexpr size_t Id3v2SizeField = 6;  // four 7-bit groups, most significant first
 constexpr int32_t Id3v1TagSize = 128;
 constexpr char Id3v1Marker[] = "TAG";
+constexpr size_t SearchBlockSize = 64 * 1024;
 
 int64_t SynchsafeToInt(const uint8_t* Bytes)
 {
@@ -59,7 +60,9 @@ int64_t TMP3::FindAudioStart()
   if (Got == sizeof Tag && std::memcmp(Tag, Id3v2Marker, 3) == 0)
     SearchStart = SynchsafeToInt(Tag + Id3v2SizeField) + static_cast<int64_t>(Id3v2HeaderSize);
 
-  TBlockReader Reader(FSource, FAudioEnd);
+  // The first frame is usually near: a small block keeps the analysis of a
+  // big file to a few kilobytes read.
+  TBlockReader Reader(FSource, FAudioEnd, SearchBlockSize);
   const auto First = FindFrame(Reader, SearchStart, nullptr);
   if (!First)
     throw EFileStreamError(StreamReadError);
