@@ -8,6 +8,11 @@
 
 namespace {
 
+// The largest picture decoded, about 120 MB as RGB. A header may claim up to
+// 65500 x 65500 pixels; refusing such sizes before allocating keeps a forged
+// header from exhausting memory.
+constexpr unsigned long long MaxPixels = 40'000'000;
+
 // libjpeg reports a fatal error by calling error_exit, which must not return.
 // It jumps back to DecodeInto; only libjpeg's own C frames lie in between, so
 // no C++ object is skipped.
@@ -32,7 +37,7 @@ void KeepMessageQuiet(j_common_ptr) {}
 // any error or warning.
 bool DecodeInto(const unsigned char* bytes, unsigned long size, QImage& image)
 {
-    jpeg_decompress_struct info;
+    jpeg_decompress_struct info{};
     JpegErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JumpOutOfLibjpeg;
@@ -47,11 +52,13 @@ bool DecodeInto(const unsigned char* bytes, unsigned long size, QImage& image)
     // Older libjpeg versions declare the buffer non-const; it is only read.
     jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), size);
     jpeg_read_header(&info, TRUE);
+    if (static_cast<unsigned long long>(info.image_width) * info.image_height > MaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
 
-    // A header may claim any size up to 65535 x 65535; QImage refuses what it
-    // cannot allocate and the decode then fails cleanly.
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                    QImage::Format_RGB888);
     if (image.isNull() || info.output_components != 3) {
