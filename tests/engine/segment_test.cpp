@@ -178,6 +178,13 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
     }
   }
 
+  // Opened again, the cut is a file of the same kind that plays its frames.
+  TMP3 Reopened(Target);
+  EXPECT_EQ(Reopened.AudioStart(), HeaderFrameStart);
+  EXPECT_EQ(Reopened.IsVBR(), Mp3.IsVBR());
+  EXPECT_EQ(Reopened.Id3v1Size(), Case.IncludeTags ? Mp3.Id3v1Size() : 0);
+  EXPECT_NEAR(Reopened.Duration(), static_cast<double>(Count) * FrameSeconds, Source.Xing ? 1e-9 : FrameSeconds);
+
   EXPECT_EQ(DecoderComplaints(Target), "");
 
   // Decoded, the cut is the source's audio from the first copied frame on.
