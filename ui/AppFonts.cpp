@@ -7,10 +7,12 @@ namespace {
 
 constexpr const char* LayoutFontFamily = "Tahoma";
 
-// Metric-compatible Tahoma faces shipped by free font packages, regular and bold.
+// Metric-compatible Tahoma shipped by a free font package. Only the regular
+// face is loaded: the package's bold face is drawn no heavier than the
+// regular one, whereas Qt emboldens the regular face visibly when bold is
+// asked for and no bold face is known.
 constexpr const char* LayoutFontFiles[] = {
     "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
 };
 
 void AddLayoutFontFiles()

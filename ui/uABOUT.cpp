@@ -220,18 +220,15 @@ void TFrmAbout::showEvent(QShowEvent* event)
 
 void TFrmAbout::FormShow()
 {
-    const std::pair<QLabel*, const char*> texts[] = {
-        {lblProductName, AppTitle},     {lblVersion, AppVersion},
-        {lblCopyright, AppVendor},      {lblAppWebsite, AppHomePage},
-        {lblAppSupport, AppSupportEmail}, {lblAppcustom, AppCustomText},
-    };
-    for (const auto& [label, text] : texts) {
-        label->setText(QString::fromUtf8(text));
-        if (label == lblAppSupport)
-            KeepTextVisible(label);
-        else
-            FitLabelToText(label);
-    }
+    lblProductName->setText(QString::fromUtf8(AppTitle));
+    lblVersion->setText(QString::fromUtf8(AppVersion));
+    lblCopyright->setText(QString::fromUtf8(AppVendor));
+    lblAppWebsite->setText(QString::fromUtf8(AppHomePage));
+    lblAppSupport->setText(QString::fromUtf8(AppSupportEmail));
+    lblAppcustom->setText(QString::fromUtf8(AppCustomText));
+    for (QLabel* label : {lblProductName, lblVersion, lblCopyright, lblAppWebsite, lblAppcustom})
+        FitLabelToText(label);
+    KeepTextVisible(lblAppSupport);
 }
 
 // Esc presses OK, as Enter does: the window has no Cancel.

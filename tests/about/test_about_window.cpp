@@ -5,10 +5,12 @@
 #include "uABOUT.h"
 #include "uGlobal.h"
 
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +51,24 @@ QPushButton* OkButton(const QWidget& window)
 QTimer* AnimationTimer(const QWidget& window)
 {
     return Control<QTimer>(window, "Timer1");
+}
+
+// How many pixels a text darkens when drawn in a font: a bold font must
+// darken clearly more than the same font in regular weight.
+int InkOf(const QFont& font, const QString& text)
+{
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    return ink;
 }
 
 QColor TextColour(const QWidget* widget)
@@ -149,7 +169,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        TFrmAbout::OpenUrl = nullptr;
+        TFrmAbout::OpenUrl = QDesktopServices::openUrl;
     }
 
     void windowIsFixedWhiteAndTitled()
@@ -161,9 +181,12 @@ private slots:
         QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(Control<QWidget>(*window, "Panel1")->geometry(), QRect(8, 10, 328, 165));
         QCOMPARE(QFontInfo(window->font()).pixelSize(), 11);
-        const QFontInfo productFont(Label(*window, "lblProductName")->font());
-        QCOMPARE(productFont.pixelSize(), 13);
-        QVERIFY(productFont.bold());
+        const QLabel* productName = Label(*window, "lblProductName");
+        QCOMPARE(QFontInfo(productName->font()).pixelSize(), 13);
+        QFont regular = productName->font();
+        regular.setBold(false);
+        QVERIFY(InkOf(productName->font(), productName->text()) >
+                InkOf(regular, productName->text()) * 6 / 5);
     }
 
     void controlsShowTheirTextsAtTheirPlaces_data()

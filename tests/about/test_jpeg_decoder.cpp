@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 QByteArray HiddenPicture()
