@@ -74,14 +74,20 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 
 report() { printf '%s\n' "$@" >>"$results"; }
 
-# One table row per command: mean, spread and the ratio to cp's mean.
+# One table row per command: wall time (mean ± σ) and its ratios to the two
+# byte copies, cp (into the page cache) and dd conv=fsync (on disk before it
+# ends, as trimbrook-cut's output is before it takes the target's name); then
+# the CPU time (user + system), which a busy machine disturbs less.
 csv_to_rows() { # CSV
   awk -F, '
     NR == 1 { next }
-    { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; if ($1 == "cp") base = $2 }
+    { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; cpu[NR] = $5 + $6 }
+    $1 == "cp" { cp = $2; cp_cpu = $5 + $6 }
+    $1 == "dd conv=fsync" { synced = $2 }
     END {
       for (i = 2; i <= NR; i++)
-        printf "| %s | %.1f ± %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000, mean[i] / base
+        printf "| %s | %.1f ± %.1f | %.2f× | %.2f× | %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000,
+          mean[i] / cp, mean[i] / synced, cpu[i] * 1000, cpu[i] / cp_cpu
     }' "$1"
 }
 
@@ -103,11 +109,12 @@ compare_cuts() { # TITLE FILE START END
     -n trimbrook-cut "$cut cut $file $start $end $out/cut-tb.mp3" \
     -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
     -n dd "dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes status=none" \
+    -n "dd conv=fsync" "dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes conv=fsync status=none" \
     -n "ffmpeg -c copy" "ffmpeg -v error -y -ss $start -to $end -i $file -c copy $out/cut-ffmpeg.mp3" \
     -n "mp3splt -f" "mp3splt -f -q -d $out -o cut-mp3splt $file $(mmss "$start") $(mmss "$end")" \
     >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
   report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written." "" \
-    "| Command | Mean [ms] | × cp |" "|---|---:|---:|"
+    "| Command | Wall [ms] | × cp | × dd conv=fsync | CPU [ms] | CPU × cp |" "|---|---:|---:|---:|---:|---:|"
   csv_to_rows "$out/run.csv" >>"$results"
   report ""
   rm -f "$out"/*
@@ -124,6 +131,7 @@ report "# Benchmark results" "" \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)." \
   "Tools: $(hyperfine --version), $(ffmpeg -version | head -1 | cut -d' ' -f1-3), $(mp3splt -v 2>&1 | head -1 | cut -d' ' -f1-2)." \
   "Every command warm (page cache filled by warm-up runs), output to the same disk as the source." \
+  "Load average when the run began: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the wall times)." \
   "Files: $(basename "$hour") $(mb "$(size_of "$hour")"), $(basename "$hour_vbr") $(mb "$(size_of "$hour_vbr")")," \
   "$(basename "$big") $(mb "$(size_of "$big")") ($big_hours h, > 2 GiB)." ""
 
@@ -137,11 +145,12 @@ compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), end" "$big" $((big_end - 600)
 
 echo "bench: info"
 hyperfine --shell=none --warmup 3 --style basic --export-csv "$out/info.csv" \
-  -n "info, 1 h" "$cut info $hour" -n "info, 1 h VBR" "$cut info $hour_vbr" \
-  -n "info, $big_hours h (> 2 GiB)" "$cut info $big" >"$out/hyperfine.log" 2>&1 ||
+  -n "1 h CBR" "$cut info $hour" -n "1 h VBR" "$cut info $hour_vbr" \
+  -n "$big_hours h CBR (> 2 GiB)" "$cut info $big" >"$out/hyperfine.log" 2>&1 ||
   { cat "$out/hyperfine.log" >&2; exit 1; }
-report "## trimbrook-cut info" "" "| File | Mean [ms] |" "|---|---:|"
-awk -F, 'NR > 1 { printf "| %s | %.2f ± %.2f |\n", $1, $2 * 1000, $3 * 1000 }' "$out/info.csv" >>"$results"
+report "## trimbrook-cut info" "" "| File | Wall [ms] | CPU [ms] |" "|---|---:|---:|"
+awk -F, 'NR > 1 { printf "| %s | %.2f ± %.2f | %.2f |\n", $1, $2 * 1000, $3 * 1000, ($5 + $6) * 1000 }' \
+  "$out/info.csv" >>"$results"
 report ""
 
 echo "bench: peak memory"
