@@ -1,6 +1,6 @@
 // trimbrook-cut: the MP3 engine for scripts and batch work.
 //   trimbrook-cut info FILE
-//   trimbrook-cut cut FILE START END TARGET [--tags]
+//   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -17,10 +17,13 @@ constexpr const char* Usage =
     "  trimbrook-cut info FILE\n"
     "      Shows where the audio starts, CBR or VBR, the seconds per frame,\n"
     "      the playing time, the ID3v1 tag and the file size.\n"
-    "  trimbrook-cut cut FILE START END TARGET [--tags]\n"
-    "      Copies the whole frames from START to END into TARGET, without\n"
-    "      re-encoding. START and END are HH:MM:SS or whole seconds. With\n"
-    "      --tags the source's ID3v2 and ID3v1 tags are carried over.\n"
+    "  trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]\n"
+    "      Writes the audio from START to END into TARGET, without\n"
+    "      re-encoding, so that players play exactly the source's samples\n"
+    "      from START to END. START and END are HH:MM:SS or whole seconds.\n"
+    "      With --tags the source's ID3v2 and ID3v1 tags are carried over.\n"
+    "      With --frames-only only the source's whole frames are copied: the\n"
+    "      first ones may play silent and the ends lie up to a frame off.\n"
     "      An existing TARGET is replaced.\n"
     "  trimbrook-cut --help\n";
 
@@ -59,13 +62,22 @@ void ShowInfo(const std::string& FileName)
 
 void Cut(const std::vector<std::string>& Args)
 {
-  const bool IncludeTags = Args.size() == 6;
-  if (Args.size() < 5 || (IncludeTags && Args[5] != "--tags") || Args.size() > 6)
-    throw EUsage("cut needs FILE START END TARGET [--tags]");
+  if (Args.size() < 5)
+    throw EUsage("cut needs FILE START END TARGET [--tags] [--frames-only]");
+  bool IncludeTags = false;
+  TCutLayout Layout = TCutLayout::SampleExact;
+  for (size_t i = 5; i < Args.size(); ++i) {
+    if (Args[i] == "--tags" && !IncludeTags)
+      IncludeTags = true;
+    else if (Args[i] == "--frames-only" && Layout == TCutLayout::SampleExact)
+      Layout = TCutLayout::FramesOnly;
+    else
+      throw EUsage("cut needs FILE START END TARGET [--tags] [--frames-only]");
+  }
   const int32_t Start = ParseTime(Args[2]);
   const int32_t End = ParseTime(Args[3]);
   TMP3 Mp3(Args[1]);
-  if (!Mp3.SaveSegment(Args[4], Start, End, IncludeTags))
+  if (!Mp3.SaveSegment(Args[4], Start, End, IncludeTags, TTargetMode::ReplaceExisting, Layout))
     throw std::runtime_error("Start and end are the same time; nothing was written");
   std::printf("Wrote %s\n", Args[4].c_str());
 }

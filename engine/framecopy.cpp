@@ -3,12 +3,19 @@
 TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer)
 {
   TCopiedFrames Copied;
-  while (Copied.Count() < Count) {
+  CopyMoreFrames(Walker, Reader, Count, Writer, Copied);
+  return Copied;
+}
+
+void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
+                    TCopiedFrames& Copied)
+{
+  for (int64_t Done = 0; Done < Count; ++Done) {
     const auto Frame = Walker.Next();
     if (!Frame) {
       // A segment that runs past the end ends with the last whole frame.
       Copied.EndsWithLastFrame = true;
-      return Copied;
+      return;
     }
     if (Copied.FirstOffset < 0)
       Copied.FirstOffset = Frame->Offset;
@@ -17,5 +24,11 @@ TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Cou
     Copied.Bytes += Frame->Header.FrameLength;
   }
   Copied.EndsWithLastFrame = !Walker.Next();
-  return Copied;
+}
+
+void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopiedFrames& Copied)
+{
+  Copied.Toc.AddFrame(Copied.Bytes);
+  Writer.Write(Frame);
+  Copied.Bytes += static_cast<int64_t>(Frame.size());
 }

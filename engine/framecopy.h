@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "blockio.h"
 #include "framesync.h"
@@ -19,3 +20,8 @@ struct TCopiedFrames {
 // Copies up to Count frames from Walker (whose frames Reader holds) to
 // Writer; fewer where the audio ends first.
 TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer);
+// The same, adding to what Copied already holds.
+void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
+                    TCopiedFrames& Copied);
+// Writes a frame the segment writer made itself, counted like a copied one.
+void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopiedFrames& Copied);

@@ -98,3 +98,21 @@ int32_t MinFrameLength(const TFrameHeader& Header)
 {
   return FrameLengthOf(Header.SamplesPerFrame, BitrateOf(Header.Version, 1), Header.SampleRate, false);
 }
+
+std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, int32_t Payload)
+{
+  constexpr uint8_t NoCrcBit = 0x01;     // protection bit set: no CRC follows
+  constexpr uint8_t BitrateBits = 0xF0;
+  constexpr uint8_t PaddingBit = 0x02;
+  for (int Index = 1; Index <= 14; ++Index) {
+    TFrameHeaderBytes Bytes = {Reference[0], static_cast<uint8_t>(Reference[1] | NoCrcBit),
+                               static_cast<uint8_t>((Reference[2] & ~(BitrateBits | PaddingBit)) | (Index << 4)),
+                               Reference[3]};
+    const auto Header = DecodeFrameHeader(Bytes.data());
+    if (!Header)
+      return std::nullopt;
+    if (Header->FrameLength - FrameHeaderSize - Header->SideInfoSize >= Payload)
+      return Bytes;
+  }
+  return std::nullopt;
+}

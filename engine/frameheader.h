@@ -3,6 +3,7 @@
 // frameheader.cpp, stated once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -43,3 +44,11 @@ std::optional<TFrameHeader> DecodeFrameHeader(const uint8_t* Bytes);
 // The length of the shortest frame (lowest bitrate, no padding) of a stream
 // like Header: bounds how many frames a number of bytes can hold.
 int32_t MinFrameLength(const TFrameHeader& Header);
+
+using TFrameHeaderBytes = std::array<uint8_t, FrameHeaderSize>;
+
+// The header of the shortest frame of Reference's stream (same version,
+// sampling rate and channel mode) without CRC and padding whose bytes behind
+// the side information number at least Payload; none when even the highest
+// bitrate is too short. The segment writer builds its own frames with it.
+std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, int32_t Payload);

@@ -80,14 +80,29 @@ void TMP3::ReadHeaderFrame()
   FIsVBR = FXing && !FXing->IsInfo;
   FFirstAudioFrame = FXing ? FAudioStart + FFirstHeader.FrameLength : FAudioStart;
 
+  // A segment's first audio frame may be a reservoir frame of another
+  // bitrate than the rest; the frame behind it tells the stream's.
   FAudioHeader = FFirstHeader;
-  if (FFirstAudioFrame + FrameHeaderSize <= FAudioEnd) {
-    uint8_t Bytes[FrameHeaderSize];
-    FSource.Seek(FFirstAudioFrame);
-    FSource.ReadExact(Bytes, sizeof Bytes);
-    if (const auto Header = DecodeFrameHeader(Bytes); Header && Header->SameStream(FFirstHeader))
-      FAudioHeader = *Header;
+  FSecondAudioFrame = FFirstAudioFrame + FFirstHeader.FrameLength;
+  if (const auto First = AudioHeaderAt(FFirstAudioFrame)) {
+    FAudioHeader = *First;
+    FSecondAudioFrame = FFirstAudioFrame + First->FrameLength;
+    if (const auto Second = AudioHeaderAt(FSecondAudioFrame))
+      FAudioHeader = *Second;
   }
+}
+
+std::optional<TFrameHeader> TMP3::AudioHeaderAt(int64_t Offset)
+{
+  if (Offset + FrameHeaderSize > FAudioEnd)
+    return std::nullopt;
+  uint8_t Bytes[FrameHeaderSize];
+  FSource.Seek(Offset);
+  FSource.ReadExact(Bytes, sizeof Bytes);
+  const auto Header = DecodeFrameHeader(Bytes);
+  if (!Header || !Header->SameStream(FFirstHeader))
+    return std::nullopt;
+  return Header;
 }
 
 // The header frame's count, unless it cannot be true: 0, or more frames than

@@ -11,12 +11,24 @@
 #include "filestream.h"
 #include "frameheader.h"
 #include "framesync.h"
+#include "reservoir.h"
 #include "xingheader.h"
 
 class TAtomicFile;
 
 // Whether SaveSegment may replace a file that already has the target's name.
 enum class TTargetMode { ReplaceExisting, KeepExisting };
+
+// How SaveSegment lays out the segment.
+enum class TCutLayout {
+  // What a gapless decoder plays is exactly the source's decoded audio from
+  // the first requested sample to the last (see gaplesscut.cpp).
+  SampleExact,
+  // The source's whole frames between the two times and nothing else: the
+  // first ones play silent or wrong where their bit reservoir lies before
+  // the segment, and the ends are up to a frame off the times.
+  FramesOnly
+};
 
 // SaveSegment with KeepExisting found the target's name taken.
 class ETargetExists : public std::runtime_error {
@@ -61,6 +73,9 @@ public:
   // segment is being written.
   bool SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags,
                    TTargetMode Mode);
+  // The same, in the given layout; the others write TCutLayout::SampleExact.
+  bool SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags,
+                   TTargetMode Mode, TCutLayout Layout);
 
 private:
   struct TFrameRange {
@@ -71,6 +86,7 @@ private:
   int64_t FindAudioStart();
   int32_t ReadId3v1Size();
   void ReadHeaderFrame();
+  std::optional<TFrameHeader> AudioHeaderAt(int64_t Offset);
   double ComputeDuration();
   std::optional<int64_t> PlausibleFrameCount() const;
   int64_t CountFrames();
@@ -80,6 +96,13 @@ private:
   std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, int64_t Index) const;
   std::vector<uint8_t> ReadHeaderFrameBytes();
   void WriteSegment(TAtomicFile& Target, const TFrameRange& Range, int32_t StartSeconds, bool IncludeTags);
+  void WriteSampleExactSegment(TAtomicFile& Target, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags);
+  struct THeaderFrame {
+    std::vector<uint8_t> Bytes;
+    TXingHeader Xing;
+  };
+  THeaderFrame SegmentHeaderFrame(const uint8_t* AudioFrameHeader);
+  std::optional<TFrameWalker> WalkerBefore(TBlockReader& Reader, int64_t Index, TReservoir& Reservoir) const;
 
   std::string FFileName;
   TFileStream FSource;
@@ -90,7 +113,8 @@ private:
   TFrameHeader FFirstHeader;      // of the frame at AudioStart
   std::optional<TXingHeader> FXing;
   int64_t FFirstAudioFrame = 0;   // AudioStart, or behind the header frame
-  TFrameHeader FAudioHeader;      // of the first audio frame: the CBR bitrate
+  TFrameHeader FAudioHeader;      // of the second audio frame (else the first): the CBR bitrate
+  int64_t FSecondAudioFrame = 0;  // where the frames of that bitrate begin
   bool FIsVBR = false;
   double FSecondsPerFrame = 0;
   double FDuration = 0;

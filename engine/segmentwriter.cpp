@@ -12,6 +12,7 @@
 #include "framecopy.h"
 #include "framesync.h"
 #include "mp3header.h"
+#include "segmentmessages.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ std::string TargetExistsMessage(const std::string& TargetName)
   return "File \"" + TargetName + "\" already exists";
 }
 
-std::string BeyondEndMessage(int32_t StartSeconds, double Duration)
-{
-  char Text[128];
-  std::snprintf(Text, sizeof Text, "Segment start %d s lies beyond the end of the audio (%.3f s)",
-                static_cast<int>(StartSeconds), Duration);
-  return Text;
-}
-
 // The number of the first frame that starts at or after Seconds (the
 // smallest whole number not below Seconds / seconds per frame), in exact
 // integer arithmetic so that times on a frame boundary do not round up.
@@ -49,6 +42,14 @@ int64_t FrameNumberAt(int32_t Seconds, const TFrameHeader& Header)
 
 } // namespace
 
+std::string BeyondEndMessage(int32_t StartSeconds, double Duration)
+{
+  char Text[128];
+  std::snprintf(Text, sizeof Text, "Segment start %d s lies beyond the end of the audio (%.3f s)",
+                static_cast<int>(StartSeconds), Duration);
+  return Text;
+}
+
 bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags)
 {
   return SaveSegment(TargetName, StartSeconds, EndSeconds, IncludeTags, TTargetMode::ReplaceExisting);
@@ -56,6 +57,12 @@ bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int3
 
 bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags,
                        TTargetMode Mode)
+{
+  return SaveSegment(TargetName, StartSeconds, EndSeconds, IncludeTags, Mode, TCutLayout::SampleExact);
+}
+
+bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags,
+                       TTargetMode Mode, TCutLayout Layout)
 {
   if (StartSeconds == EndSeconds)
     return false;
@@ -69,7 +76,10 @@ bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int3
     throw ETargetExists(TargetExistsMessage(TargetName));
 
   TAtomicFile Target(TargetName);
-  WriteSegment(Target, FrameRangeOf(Low, High), Low, IncludeTags);
+  if (Layout == TCutLayout::SampleExact)
+    WriteSampleExactSegment(Target, Low, High, IncludeTags);
+  else
+    WriteSegment(Target, FrameRangeOf(Low, High), Low, IncludeTags);
   if (!Target.Commit(Replace))
     throw ETargetExists(TargetExistsMessage(TargetName));
   return true;
@@ -99,7 +109,9 @@ void TMP3::RefuseSourceAsTarget(const std::string& TargetName) const
 // A CBR frame far into the file is found without walking to it: its offset
 // at the exact mean frame length is within a frame of the real one, and the
 // first confirmed frame from half a frame before that is it. So the cost of a
-// cut does not grow with its position. A VBR file has to be walked.
+// cut does not grow with its position. The estimate counts from the second
+// audio frame, since the first may be a reservoir frame of another length.
+// A VBR file has to be walked.
 std::optional<TFrameWalker> TMP3::WalkerAtFrame(TBlockReader& Reader, int64_t Index) const
 {
   if (FIsVBR || Index == 0) {
@@ -110,7 +122,7 @@ std::optional<TFrameWalker> TMP3::WalkerAtFrame(TBlockReader& Reader, int64_t In
     return Walker;
   }
   const double MeanLength = static_cast<double>(FAudioHeader.Bitrate) / 8.0 * FSecondsPerFrame;
-  const double Estimate = static_cast<double>(FFirstAudioFrame) + (static_cast<double>(Index) - 0.5) * MeanLength;
+  const double Estimate = static_cast<double>(FSecondAudioFrame) + (static_cast<double>(Index) - 1.5) * MeanLength;
   const auto Found = FindFrame(Reader, std::max(FFirstAudioFrame, static_cast<int64_t>(Estimate)), &FFirstHeader);
   if (!Found)
     return std::nullopt;

@@ -130,8 +130,10 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
   const size_t Lame = Xing.Lame->Offset;
   // Gapless players trim the delay from the first frame and the padding from
   // the last; a segment that does not keep those frames must not lose audio.
-  const int32_t Delay = Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0;
-  const int32_t Padding = Update.KeepEncoderPadding ? Xing.Lame->EncoderPadding : 0;
+  const int32_t Delay = std::clamp(
+      Update.EncoderDelay.value_or(Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0), 0, MaxLameSamples);
+  const int32_t Padding = std::clamp(
+      Update.EncoderPadding.value_or(Update.KeepEncoderPadding ? Xing.Lame->EncoderPadding : 0), 0, MaxLameSamples);
   uint8_t* DelayPadding = Bytes + Lame + LameDelayPadding;
   DelayPadding[0] = static_cast<uint8_t>(Delay >> 4);
   DelayPadding[1] = static_cast<uint8_t>(((Delay & 0x0F) << 4) | (Padding >> 8));
@@ -140,6 +142,25 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
   const uint16_t Crc = LameTagCrc({Bytes, Lame + LameTagCrcField});
   Bytes[Lame + LameTagCrcField] = static_cast<uint8_t>(Crc >> 8);
   Bytes[Lame + LameTagCrcField + 1] = static_cast<uint8_t>(Crc);
+}
+
+std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo)
+{
+  constexpr uint32_t AllFields = FramesFlag | BytesFlag | TocFlag | QualityFlag;
+  const size_t Needed = MarkerSize + 4 + 4 + 4 + XingTocSize + 4 + LameSize;
+  const auto HeaderBytes = SmallestFrameHolding(Reference, static_cast<int32_t>(Needed));
+  if (!HeaderBytes)
+    return {};
+  const auto Header = DecodeFrameHeader(HeaderBytes->data());
+  std::vector<uint8_t> Frame(static_cast<size_t>(Header->FrameLength), 0);
+  std::copy(HeaderBytes->begin(), HeaderBytes->end(), Frame.begin());
+  uint8_t* Marker = Frame.data() + MarkerOffsetOf(*Header);
+  std::memcpy(Marker, IsInfo ? "Info" : "Xing", MarkerSize);
+  WriteBigEndian32(Marker + MarkerSize, AllFields);
+  // Decoders take delay and padding only from an extension whose encoder
+  // name they know; the LAME tag's own name is the one every decoder reads.
+  std::memcpy(Marker + FieldOffsetsOf(0, AllFields).End, LameEncoders[0], 4);
+  return Frame;
 }
 
 uint16_t LameTagCrc(std::span<const uint8_t> Bytes)

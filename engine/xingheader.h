@@ -45,11 +45,23 @@ struct TXingUpdate {
   TXingToc Toc{};
   bool KeepEncoderDelay = false;    // the segment begins with the first audio frame
   bool KeepEncoderPadding = false;  // the segment ends with the last audio frame
+  // Set, these are written instead of the source's values or 0.
+  std::optional<int32_t> EncoderDelay;
+  std::optional<int32_t> EncoderPadding;
 };
 
 // Rewrites the fields that Xing says are present, and the LAME extension's
 // delay, padding, music length and CRC.
 void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update);
+
+// The largest encoder delay or padding the LAME extension can hold (12 bits).
+constexpr int32_t MaxLameSamples = 4095;
+
+// A header frame of Reference's stream (no CRC) for a file that has none:
+// marker "Info" or "Xing", all four Xing fields and a LAME extension, the
+// counts still zero, for PatchXingHeader to fill in. Its side information is
+// all zero, so a decoder that plays it as audio hears one frame of silence.
+std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo);
 
 // The LAME tag's CRC-16 (reflected polynomial 0xA001, initial value 0).
 uint16_t LameTagCrc(std::span<const uint8_t> Bytes);

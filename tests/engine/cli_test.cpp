@@ -37,6 +37,24 @@ TEST(Cutter, CutTakesTimeCodesOrSeconds)
   EXPECT_EQ(DecoderComplaints(Dir / "a.mp3"), "");
 }
 
+// --frames-only asks for the plain frame copy; the default is the
+// sample-exact layout, as in the window.
+TEST(Cutter, FramesOnlyWritesThePlainFrameCopy)
+{
+  TTempDir Dir;
+  const std::string Source = ShellQuoted(Fixture("vbr_stereo_44k.mp3"));
+  const auto Plain = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "a.mp3") + " --frames-only --tags"));
+  ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err;
+  TMP3 Reference(Fixture("vbr_stereo_44k.mp3"));
+  ASSERT_TRUE(Reference.SaveSegment(Dir / "b.mp3", 5, 12, true, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+  ASSERT_TRUE(Reference.SaveSegment(Dir / "c.mp3", 5, 12, true));
+  EXPECT_EQ(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "b.mp3"));
+  EXPECT_NE(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "c.mp3"));
+  const auto Twice = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "d.mp3") + " --frames-only --frames-only"));
+  EXPECT_EQ(Twice.ExitCode, 2);
+  EXPECT_NE(Twice.Err.find("[--tags] [--frames-only]"), std::string::npos) << Twice.Err;
+}
+
 TEST(Cutter, FailuresExitNonZeroWithTheMessage)
 {
   TTempDir Dir;
@@ -65,7 +83,7 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
   EXPECT_TRUE(Dir.Files().empty());
   const auto Help = RunSplit(Cutter("--help"));
   EXPECT_EQ(Help.ExitCode, 0);
-  EXPECT_NE(Help.Out.find("trimbrook-cut cut FILE START END TARGET [--tags]"), std::string::npos);
+  EXPECT_NE(Help.Out.find("trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]"), std::string::npos);
 }
 
 } // namespace

@@ -195,9 +195,15 @@ TEST(Hostile, TruncatedLastFrameIsLeftOutOfACutToTheEnd)
   TTempDir Dir;
   WriteAll(Dir / "in.mp3", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200));
   TMP3 Mp3(Dir / "in.mp3");
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "out.mp3", 0, 60, false));
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "out.mp3", 0, 60, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
   EXPECT_EQ(ReadAll(Dir / "out.mp3"), Frames(5, Stereo128k44, 417));
   EXPECT_EQ(DecoderComplaints(Dir / "out.mp3"), "");
+  // The default layout ends with the same five frames.
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "exact.mp3", 0, 60, false));
+  const auto Exact = ReadAll(Dir / "exact.mp3");
+  ASSERT_GT(Exact.size(), 5u * 417);
+  EXPECT_TRUE(std::equal(Exact.end() - 5 * 417, Exact.end(), Frames(5, Stereo128k44, 417).begin()));
+  EXPECT_EQ(DecoderComplaints(Dir / "exact.mp3"), "");
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(LargeFile, CutBehindFourGibibytes)
 
   // The tail's frames begin at about HoleEnd x 8 / 128000 s.
   const int32_t TailStart = static_cast<int32_t>(HoleEnd * 8 / 128000) + 1;
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", TailStart + 2, TailStart + 7, true));
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", TailStart + 2, TailStart + 7, true, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
   const auto Out = ReadAll(Dir / "cut.mp3");
   ASSERT_GT(Out.size(), 128u + 5 * 16000);
   EXPECT_TRUE(std::equal(Id3v1.begin(), Id3v1.end(), Out.end() - 128));
@@ -49,6 +49,20 @@ TEST(LargeFile, CutBehindFourGibibytes)
   EXPECT_NE(std::find(TailFrames.Offsets.begin(), TailFrames.Offsets.end(), Found - Frames.begin()),
             TailFrames.Offsets.end());
   EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
+
+  // The default layout finds the same place: the header frame, a reservoir
+  // frame, then the frames behind the hole from the priming frame on.
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "exact.mp3", TailStart + 2, TailStart + 7, false));
+  const auto Exact = ReadAll(Dir / "exact.mp3");
+  const auto ExactFrames = WalkFrames(Exact, 0, static_cast<int64_t>(Exact.size()));
+  ASSERT_EQ(ExactFrames.End, static_cast<int64_t>(Exact.size()));
+  ASSERT_GT(ExactFrames.Offsets.size(), 3u);
+  const std::span ExactAudio(Exact.data() + ExactFrames.Offsets[2], Exact.size() - static_cast<size_t>(ExactFrames.Offsets[2]));
+  const auto ExactFound = std::search(Frames.begin(), Frames.end(), ExactAudio.begin(), ExactAudio.end());
+  ASSERT_NE(ExactFound, Frames.end());
+  // Priming frame plus one: the start frame, within a frame of Found.
+  EXPECT_NEAR(static_cast<double>(ExactFound - Frames.begin()) + 2 * 417, static_cast<double>(Found - Frames.begin()), 2 * 418);
+  EXPECT_EQ(DecoderComplaints(Dir / "exact.mp3"), "");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Cuts of real-encoder files, each checked by the real decoders and byte by
-// byte: the tags as in the source, then the header frame with counts that
-// match the file, then a clean run of whole frames copied from the source,
-// starting within one frame of the requested time.
+// Cuts of real-encoder files in the plain frame copy, each checked by the
+// real decoders and byte by byte: the tags as in the source, then the header
+// frame with counts that match the file, then a clean run of whole frames
+// copied from the source, starting within one frame of the requested time.
+// (The default, sample-exact layout has its own tests in gapless_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ TEST(Segment, CutsOfRealFilesDecodeCleanlyAndKeepTheirLayout)
     SCOPED_TRACE(testing::PrintToString(Case));
     TMP3 Mp3(Fixture(Case.Fixture));
     const std::string Target = Dir / "cut.mp3";
-    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags));
+    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
     CheckCut(Case, Mp3, Target);
   }
 }
@@ -256,7 +257,7 @@ TEST(Segment, FrameNumbersOfTheTwoKindsOfFile)
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Fixture) + " " + std::to_string(Case.Start) + "-" + std::to_string(Case.End));
     TMP3 Mp3(Fixture(Case.Fixture));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
     const TSourceLayout Source = LayoutOf(Mp3);
     const auto Out = ReadAll(Dir / "cut.mp3");
     const int64_t Start = Source.Xing ? Source.Header.FrameLength : 0;
@@ -312,7 +313,7 @@ TEST(Segment, CopyResynchronisesOverCorruptHeaders)
     WriteAll(Dir / "broken.mp3", Broken);
 
     TMP3 Mp3(Dir / "broken.mp3");
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 100, false));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 100, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
     auto Out = ReadAll(Dir / "cut.mp3");
     // Only the header frame's counts may differ from the clean file.
     const int64_t HeaderFrame = Mp3.IsVBR() ? Frames.Offsets[1] - Frames.Offsets[0] : 0;

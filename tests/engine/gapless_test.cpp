@@ -1,0 +1,247 @@
+// The default, sample-exact cut: decoded by the real decoders, the cut plays
+// exactly the source's decoded samples from the requested start to the
+// requested end, from real audio on; its header frame describes the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "frameheader.h"
+#include "mp3header.h"
+#include "testtools.h"
+#include "xingheader.h"
+
+namespace {
+
+// ffmpeg and mpg123 drop this many samples in front of the encoder delay.
+constexpr int64_t DecoderDelay = 529;
+
+struct TGaplessCase {
+  const char* Fixture;
+  int32_t Start, End;
+  bool IncludeTags = false;
+};
+
+std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
+{
+  return Stream << Case.Fixture << " " << Case.Start << "-" << Case.End << (Case.IncludeTags ? " tags" : "");
+}
+
+// Every kind of fixture: lame and ffmpeg, CBR and VBR, with and without a
+// header frame, mono, 32/48 kHz, MPEG-2 and 2.5; from 0 s, from the middle,
+// and to beyond the end.
+const TGaplessCase Cases[] = {
+    {"cbr_info_44k.mp3", 10, 20},       {"cbr_info_44k.mp3", 0, 5},         {"cbr_info_44k.mp3", 25, 999},
+    {"cbr_plain_44k.mp3", 0, 4},        {"cbr_plain_44k.mp3", 3, 9},        {"cbr_plain_44k.mp3", 7, 60},
+    {"cbr_48k.mp3", 2, 7, true},        {"cbr_32k_mono.mp3", 4, 11},        {"vbr_stereo_44k.mp3", 12, 29},
+    {"vbr_stereo_44k.mp3", 20, 100},    {"vbr_mono_44k.mp3", 5, 9},         {"vbr_mono_44k.mp3", 0, 3},
+    {"vbr_48k.mp3", 1, 6, true},        {"mpeg2_22k_vbr.mp3", 3, 8},        {"mpeg2_24k_cbr.mp3", 6, 13},
+    {"mpeg2_16k_mono.mp3", 2, 12},      {"mpeg25_11k_mono.mp3", 4, 8},      {"id3v2_picture.mp3", 3, 8, true},
+    {"tags_both.mp3", 5, 100, true},
+};
+
+// Decoded to interleaved 16-bit samples. ffmpeg honours the LAME header's
+// delay and padding unless told to leave the trimming to its caller
+// (+skip_manual), which then gets every decoded sample of every frame.
+std::vector<int16_t> Decode(const std::string& Command)
+{
+  const auto Result = RunSplit(Command);
+  std::vector<int16_t> Samples(Result.Out.size() / 2);
+  std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
+  return Samples;
+}
+
+enum class TDecoder { Ffmpeg, FfmpegUntrimmed, Mpg123 };
+
+std::vector<int16_t> Decode(TDecoder Decoder, const std::string& Path)
+{
+  switch (Decoder) {
+  case TDecoder::Ffmpeg: return Decode("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f s16le -");
+  case TDecoder::FfmpegUntrimmed:
+    return Decode("ffmpeg -nostdin -v error -flags2 +skip_manual -i " + ShellQuoted(Path) + " -f s16le -");
+  default: return Decode("mpg123 -q -s " + ShellQuoted(Path));
+  }
+}
+
+const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path)
+{
+  static std::map<std::pair<TDecoder, std::string>, std::vector<int16_t>> Cache;
+  auto Found = Cache.find({Decoder, Path});
+  if (Found == Cache.end())
+    Found = Cache.emplace(std::pair{Decoder, Path}, Decode(Decoder, Path)).first;
+  return Found->second;
+}
+
+// How many samples of Cut differ from Expected by more than Tolerance.
+size_t Mismatches(std::span<const int16_t> Cut, std::span<const int16_t> Expected, int Tolerance)
+{
+  size_t Count = 0;
+  for (size_t i = 0; i < std::min(Cut.size(), Expected.size()); ++i)
+    Count += std::abs(Cut[i] - Expected[i]) > Tolerance;
+  return Count;
+}
+
+struct TStream {
+  TFrameHeader Header;
+  std::optional<TXingHeader> Xing;
+  int64_t Channels = 0;
+  int64_t Lead = 0;  // untrimmed samples before the first played one
+};
+
+TStream StreamOf(const std::vector<uint8_t>& Bytes, int64_t AudioStart)
+{
+  TStream Stream;
+  Stream.Header = *DecodeFrameHeader(Bytes.data() + AudioStart);
+  Stream.Xing = ReadXingHeader(std::span(Bytes).subspan(static_cast<size_t>(AudioStart)), Stream.Header);
+  Stream.Channels = Stream.Header.IsMono() ? 1 : 2;
+  if (Stream.Xing && Stream.Xing->Lame)
+    Stream.Lead = Stream.Xing->Lame->EncoderDelay + DecoderDelay;
+  return Stream;
+}
+
+// The header frame counts the frames and bytes behind it, maps the playing
+// time to them, and carries a LAME extension with a valid CRC.
+void CheckHeaderFrame(std::span<const uint8_t> Audio, const TStream& Cut, bool SourceIsVBR)
+{
+  ASSERT_TRUE(Cut.Xing && Cut.Xing->Lame && Cut.Xing->FrameCount && Cut.Xing->ByteCount && Cut.Xing->Toc);
+  EXPECT_EQ(Cut.Xing->IsInfo, !SourceIsVBR);
+  const auto Frames = WalkFrames(Audio, Cut.Header.FrameLength, static_cast<int64_t>(Audio.size()));
+  ASSERT_EQ(Frames.End, static_cast<int64_t>(Audio.size())) << "the audio is no clean run of whole frames";
+  const int64_t Count = static_cast<int64_t>(Frames.Offsets.size());
+  EXPECT_EQ(*Cut.Xing->FrameCount, static_cast<uint32_t>(Count));
+  EXPECT_EQ(*Cut.Xing->ByteCount, static_cast<uint32_t>(Audio.size()));
+  EXPECT_EQ(Cut.Xing->Lame->MusicLength, static_cast<uint32_t>(Audio.size()));
+  for (size_t i = 0; i < XingTocSize; ++i) {
+    const int64_t Frame = Frames.Offsets[static_cast<size_t>(static_cast<int64_t>(i) * Count / 100)];
+    EXPECT_EQ((*Cut.Xing->Toc)[i],
+              std::min<int64_t>(255, 256 * (Frame - Cut.Header.FrameLength) / static_cast<int64_t>(Audio.size())))
+        << "entry " << i;
+  }
+  const size_t CrcField = Cut.Xing->Lame->Offset + 34;
+  EXPECT_EQ(LameTagCrc(Audio.first(CrcField)), static_cast<uint16_t>(Audio[CrcField] << 8 | Audio[CrcField + 1]));
+}
+
+TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
+{
+  TTempDir Dir;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case));
+    const std::string SourcePath = Fixture(Case.Fixture);
+    const std::string Target = Dir / "cut.mp3";
+    TMP3 Mp3(SourcePath);
+    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags));
+    const TStream Source = StreamOf(ReadAll(SourcePath), Mp3.AudioStart());
+    const int64_t Channels = Source.Channels;
+    const int64_t FrameSamples = Source.Header.SamplesPerFrame;
+
+    // ffmpeg: every sample from the start to the end, and no more.
+    const auto& Whole = DecodedSource(TDecoder::Ffmpeg, SourcePath);
+    const int64_t Start = int64_t{Case.Start} * Source.Header.SampleRate;
+    const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate,
+                                          static_cast<int64_t>(Whole.size()) / Channels);
+    const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Start * Channels),
+                                                   static_cast<size_t>((End - Start) * Channels));
+    const auto Played = Decode(TDecoder::Ffmpeg, Target);
+    EXPECT_EQ(Played.size(), Expected.size());
+    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u);
+    // Real audio from the first frame on (the chirp never rests).
+    ASSERT_GE(Played.size(), static_cast<size_t>(FrameSamples * Channels));
+    EXPECT_GT(*std::max_element(Played.begin(), Played.begin() + FrameSamples * Channels), 1000);
+
+    // mpg123 as well, but its decoder rounds mono and MPEG-2 output one step
+    // differently depending on how many frames it has decoded before (an
+    // untouched source shows the same), so 1 LSB is allowed.
+    const auto& Whole123 = DecodedSource(TDecoder::Mpg123, SourcePath);
+    ASSERT_GE(Whole123.size(), static_cast<size_t>(End * Channels));
+    const auto Played123 = Decode(TDecoder::Mpg123, Target);
+    EXPECT_EQ(Played123.size(), Expected.size());
+    EXPECT_EQ(Mismatches(Played123, std::span(Whole123).subspan(static_cast<size_t>(Start * Channels)), 1), 0u);
+
+    EXPECT_EQ(DecoderComplaints(Target), "");
+
+    // A decoder that ignores the LAME header plays at most the reservoir
+    // frame and the priming frames, then exactly the source's untrimmed
+    // decode from the frame that holds the start.
+    auto Bytes = ReadAll(Target);
+    const int64_t Tags = Case.IncludeTags ? Mp3.AudioStart() : 0;
+    const auto Audio = std::span<const uint8_t>(Bytes).subspan(
+        static_cast<size_t>(Tags), Bytes.size() - static_cast<size_t>(Tags) -
+                                       static_cast<size_t>(Case.IncludeTags ? Mp3.Id3v1Size() : 0));
+    const TStream Cut = StreamOf(Bytes, Tags);
+    ASSERT_TRUE(Cut.Xing && Cut.Xing->Lame);
+    const int64_t StartFrame = (Start + Source.Lead) / FrameSamples;
+    const int64_t CutStartFrame = (Cut.Lead) / FrameSamples;
+    EXPECT_EQ(Cut.Lead % FrameSamples, (Start + Source.Lead) % FrameSamples);
+    EXPECT_LE(CutStartFrame, Source.Header.Version == TMpegVersion::Mpeg1 ? 2 : 3);
+    const auto& Untrimmed = DecodedSource(TDecoder::FfmpegUntrimmed, SourcePath);
+    const auto CutUntrimmed = Decode(TDecoder::FfmpegUntrimmed, Target);
+    const auto FromStart = std::span(CutUntrimmed).subspan(static_cast<size_t>(CutStartFrame * FrameSamples * Channels));
+    ASSERT_GE(Untrimmed.size(), static_cast<size_t>(StartFrame * FrameSamples * Channels) + FromStart.size());
+    EXPECT_EQ(Mismatches(FromStart, std::span(Untrimmed).subspan(static_cast<size_t>(StartFrame * FrameSamples * Channels)), 0), 0u);
+
+    CheckHeaderFrame(Audio, Cut, Mp3.IsVBR());
+  }
+}
+
+// A cut from 0 s begins with the source's first audio frame and keeps its
+// encoder delay; a cut to the end keeps the source's padding; between them
+// neither is the source's.
+TEST(Gapless, CutsAtTheEndsKeepTheSourcesDelayAndPadding)
+{
+  struct TCase {
+    const char* Fixture;
+    int32_t Start, End;
+    bool KeepsDelay, KeepsPadding;
+  };
+  const TCase Cases[] = {
+      {"vbr_stereo_44k.mp3", 0, 999, true, true},
+      {"cbr_info_44k.mp3", 0, 10, true, false},
+      {"vbr_48k.mp3", 4, 999, false, true},
+      {"mpeg2_16k_mono.mp3", 0, 12, true, true},
+  };
+  TTempDir Dir;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Fixture) + " " + std::to_string(Case.Start) + "-" + std::to_string(Case.End));
+    TMP3 Mp3(Fixture(Case.Fixture));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false));
+    const auto SourceBytes = ReadAll(Fixture(Case.Fixture));
+    const auto Bytes = ReadAll(Dir / "cut.mp3");
+    const TStream Source = StreamOf(SourceBytes, Mp3.AudioStart());
+    const TStream Cut = StreamOf(Bytes, 0);
+    ASSERT_TRUE(Source.Xing && Source.Xing->Lame && Cut.Xing && Cut.Xing->Lame);
+    EXPECT_EQ(Cut.Xing->Lame->EncoderDelay == Source.Xing->Lame->EncoderDelay, Case.KeepsDelay);
+    EXPECT_EQ(Cut.Xing->Lame->EncoderPadding == Source.Xing->Lame->EncoderPadding, Case.KeepsPadding);
+    if (Case.KeepsDelay) {
+      // No reservoir frame: the source's first audio frame follows the header.
+      const auto First = SourceBytes.begin() + Mp3.AudioStart() + Source.Header.FrameLength;
+      EXPECT_TRUE(std::equal(First, First + 64, Bytes.begin() + Cut.Header.FrameLength));
+    }
+    if (Case.KeepsPadding) {
+      EXPECT_TRUE(std::equal(Bytes.end() - 64, Bytes.end(), SourceBytes.end() - 64)) << "does not end with the last frame";
+    }
+  }
+}
+
+// A cut of a cut is as exact as a cut of the source: the reservoir frame
+// and the built header frame are read like any others.
+TEST(Gapless, CutOfACutIsExact)
+{
+  TTempDir Dir;
+  for (const char* Name : {"cbr_plain_44k.mp3", "vbr_stereo_44k.mp3"}) {
+    SCOPED_TRACE(Name);
+    TMP3 Mp3(Fixture(Name));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "first.mp3", 2, 11, false));
+    TMP3 First(Dir / "first.mp3");
+    ASSERT_TRUE(First.SaveSegment(Dir / "second.mp3", 3, 6, false));
+    const auto Rate = 44100;
+    const auto& Whole = DecodedSource(TDecoder::Ffmpeg, Fixture(Name));
+    const auto Played = Decode(TDecoder::Ffmpeg, Dir / "second.mp3");
+    const auto Expected = std::span(Whole).subspan(5 * Rate * 2, 3 * Rate * 2);
+    EXPECT_EQ(Played.size(), Expected.size());
+    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u);
+    EXPECT_EQ(DecoderComplaints(Dir / "second.mp3"), "");
+  }
+}
+
+} // namespace
