@@ -1,26 +1,11 @@
 #include "OutputName.h"
 
-#include <QDir>
+#include "ssSysUtils.h"
+
 #include <QFileInfo>
 
 namespace {
 constexpr const char* OutputExtension = ".mp3";
-
-bool EndsWithSeparator(const QString& Path)
-{
-#ifdef Q_OS_WIN
-  return Path.endsWith(u'\\') || Path.endsWith(u'/');
-#else
-  return Path.endsWith(u'/');
-#endif
-}
-} // namespace
-
-QString WithTrailingSeparator(const QString& Folder)
-{
-  if (Folder.isEmpty() || EndsWithSeparator(Folder))
-    return Folder;
-  return Folder + QDir::separator();
 }
 
 QString OutputBaseName(const QString& SourcePath)
@@ -32,7 +17,7 @@ QString OutputBaseName(const QString& SourcePath)
 
 QString OutputFileName(const QString& Folder, const QString& SourcePath, int Number)
 {
-  return WithTrailingSeparator(Folder) + OutputBaseName(SourcePath) + u'(' + QString::number(Number) +
+  return IncludeTrailingSeparator(Folder) + OutputBaseName(SourcePath) + u'(' + QString::number(Number) +
          u')' + QLatin1String(OutputExtension);
 }
 

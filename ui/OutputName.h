@@ -4,17 +4,14 @@
 
 #include <QString>
 
-// The folder text with a separator appended when it lacks one, so that a file
-// name can be joined to it directly. An empty text stays empty: a bare file
-// name then lands in the current folder.
-QString WithTrailingSeparator(const QString& Folder);
-
 // The source's file name without its folder and without its extension (the
 // part from the last "." on): "live.set.mp3" gives "live.set", "track" gives
 // "track", ".mp3" gives "".
 QString OutputBaseName(const QString& SourcePath);
 
-// Folder (with a separator added where needed) + base name + "(N).mp3".
+// Folder + base name + "(N).mp3". A folder text that lacks a final separator
+// gets one, so the file lands inside the folder and not beside it; an empty
+// folder text gives a bare name, which lands in the current folder.
 QString OutputFileName(const QString& Folder, const QString& SourcePath, int Number);
 
 // The smallest number from From upward whose output file does not exist, so

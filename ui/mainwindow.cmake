@@ -1,14 +1,24 @@
 # The main window and the program `trimbrook`.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Gui)
 
-# The window's parts as a library, so the tests drive the very code the
-# program runs.
+# The window as a library, so the tests drive the very window the program shows.
 add_library(trimbrook_mainwindow STATIC
+  FormMain.cpp
   TimeEdit.cpp
   OutputName.cpp
   FileSizeText.cpp
   MainPictures.cpp
   ErrorHandler.cpp
   Application.cpp)
-target_include_directories(trimbrook_mainwindow PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(trimbrook_mainwindow PUBLIC Qt6::Widgets Qt6::Gui)
+# The window plays through the player interface alone; the program hands it
+# the real player, the tests may hand it a fake.
+target_include_directories(trimbrook_mainwindow PUBLIC
+  ${CMAKE_CURRENT_SOURCE_DIR}
+  ${PROJECT_SOURCE_DIR}/player)
+target_link_libraries(trimbrook_mainwindow PUBLIC
+  Qt6::Widgets Qt6::Gui
+  trimbrook_engine trimbrook_timecode trimbrook_support trimbrook_about)
+qt_add_resources(trimbrook_mainwindow "mainwindow"
+  PREFIX "/main"
+  BASE images
+  FILES images/trimbrook-icon-32.png images/trimbrook-icon-256.png)
