@@ -12,4 +12,4 @@ apt-get install -y --no-install-recommends \
   libjpeg62-turbo-dev fonts-wine fonts-dejavu-core \
   lame ffmpeg mpg123 \
   clang libclang-rt-14-dev \
-  xvfb xauth
+  xvfb xauth xdotool

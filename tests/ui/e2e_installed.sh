@@ -1,0 +1,73 @@
+#!/bin/sh
+# End to end: install the program into a temporary prefix as a user would,
+# start the installed binary on a virtual X display and use it with real key
+# strokes: the window comes up with its title, the default output folder
+# exists, a file opens through the file dialog, a failing open shows the error
+# box under the program's name, and Ctrl+X ends the program.
+#
+#   e2e_installed.sh BUILD_FOLDER
+set -eu
+
+if [ "${1:-}" != "--on-display" ]; then
+  build=$1
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  for installed in bin/trimbrook share/applications/trimbrook.desktop \
+                   share/icons/hicolor/32x32/apps/trimbrook.png \
+                   share/icons/hicolor/256x256/apps/trimbrook.png; do
+    [ -e "$work/prefix/$installed" ] || { echo "not installed: $installed"; exit 1; }
+  done
+  ffmpeg -v error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -ar 44100 -f wav - |
+    lame --quiet -b 128 - "$work/song.mp3"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --on-display "$work"
+  [ -d "$XDG_DATA_HOME/Varnholt/Varnholt Trimbrook" ] || { echo "no default output folder"; exit 1; }
+  echo "installed program: passed"
+  exit 0
+fi
+
+# From here on: inside the virtual display.
+work=$2
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
+window_named() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+press() { xdotool windowfocus --sync "$1"; shift; xdotool key --delay 50 "$@"; }
+# Types a path into the open file dialog and confirms it. The pause lets the
+# dialog's completion list settle first, as it does for a person typing.
+choose_file() {
+  sleep 1
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 10 "$1"
+  sleep 1
+  xdotool key Return
+}
+
+"$work/prefix/bin/trimbrook" 2>"$work/stderr" &
+pid=$!
+main=$(window_named "Varnholt Trimbrook")
+[ -n "$main" ] || fail "no window titled Varnholt Trimbrook"
+
+# Open a real file through the file dialog.
+press "$main" ctrl+o
+choose_file "$work/song.mp3"
+[ -n "$(window_named "song.mp3 - Varnholt Trimbrook")" ] || fail "the title does not name the open file"
+
+# A file that does not exist: the error box carries the program's name.
+press "$main" ctrl+o
+choose_file "$work/missing.mp3"
+box=$(window_named trimbrook)
+[ -n "$box" ] || fail "no error box titled trimbrook"
+press "$box" Return
+sleep 0.5
+xdotool search --onlyvisible --name "^trimbrook\$" >/dev/null 2>&1 && fail "the error box did not close"
+[ -n "$(window_named "song.mp3 - Varnholt Trimbrook")" ] || fail "the failing open replaced the open file"
+
+# Ctrl+X ends the program.
+press "$main" ctrl+x
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not end the program"
+wait "$pid" || fail "the program ended with status $?"

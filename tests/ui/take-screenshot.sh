@@ -1,0 +1,62 @@
+#!/bin/sh
+# Takes the README's screenshot of the real program: a file opened through the
+# file dialog, a segment marked on the timeline with Start and End, the hint
+# showing under the pointer. Runs on a virtual X display; uses openbox for the
+# window frame when it is installed.
+#
+#   take-screenshot.sh BUILD_FOLDER OUTPUT.png
+set -eu
+
+if [ "${1:-}" != "--on-display" ]; then
+  build=$(realpath "$1")
+  output=$(realpath "$2")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # A tone that swells and fades, so the example has some shape.
+  ffmpeg -v error -f lavfi -i "sine=frequency=220:duration=214" -af "volume=0.6" -ac 2 -ar 44100 -f wav - |
+    lame --quiet -b 192 - "$work/Evening Walk.mp3"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s "-screen 0 640x480x24" sh "$0" --on-display "$build" "$work" "$output"
+  exit 0
+fi
+
+build=$2
+work=$3
+output=$4
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  sleep 1
+fi
+"$build/trimbrook" 2>/dev/null &
+pid=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Varnholt Trimbrook\$" | head -n 1)
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+xdotool key ctrl+o
+sleep 1
+xdotool type --delay 10 "$work/Evening Walk.mp3"
+sleep 1
+xdotool key Return
+sleep 1
+
+# Screen coordinates of the window's parts: the client area starts below the
+# menu bar, whose height is what the window has beyond its 292 pixels.
+X=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
+Y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
+menu=$(( $(xwininfo -id "$main" | awk '/Height:/ {print $2}') - 292 ))
+timeline=$((Y + menu + 27 + 27))
+buttons=$((Y + menu + 27 + 54 + 6))
+click() { xdotool mousemove "$1" "$2" sleep 0.2 click 1 sleep 0.3; }
+click $((X + 96)) "$timeline"
+click $((X + 10 + 140)) $((buttons + 11 + 11))   # Start, 11 to 33 in its box
+click $((X + 262)) "$timeline"
+click $((X + 10 + 140)) $((buttons + 37 + 11))   # End, 37 to 59
+click $((X + 180)) "$timeline"
+xdotool mousemove $((X + 318)) $((timeline - 12))
+sleep 1.2
+
+# The window, with its frame where a window manager drew one: everything
+# that is not the black screen around it.
+import -window root "$work/screen.png"
+convert "$work/screen.png" -trim +repage "$output"
+kill "$pid"
