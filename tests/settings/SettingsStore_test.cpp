@@ -17,6 +17,11 @@ namespace {
 QString StoreFolder() { return TestHome::ConfigDir() + "/Varnholt"; }
 QString StoreFile() { return StoreFolder() + "/Trimbrook.conf"; }
 
+QStringList FilesInStoreFolder()
+{
+  return QDir(StoreFolder()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
 QByteArray StoreBytes()
 {
   QFile File(StoreFile());
@@ -115,8 +120,7 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackFromTheStoreFile)
   }
   EXPECT_EQ(SettingsStore::ReadOutputDir(), Folders[std::size(Folders) - 1]);
   EXPECT_TRUE(QFileInfo(StoreFile()).isFile()); // where XDG_CONFIG_HOME says
-  EXPECT_TRUE(QDir(StoreFolder()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot) ==
-              QStringList{"Trimbrook.conf"}); // no scratch files left behind
+  EXPECT_EQ(FilesInStoreFolder(), QStringList{"Trimbrook.conf"}); // no scratch files left behind
 }
 
 TEST_F(SettingsStoreTest, WritingOneValueKeepsEverythingElse)
@@ -206,8 +210,7 @@ TEST_F(SettingsStoreTest, AWriteCutShortLeavesThePreviousStore)
   }
   EXPECT_EQ(StoreBytes(), Previous);
   EXPECT_EQ(SettingsStore::ReadOutputDir(), "/music/");
-  EXPECT_EQ(QDir(StoreFolder()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList{"Trimbrook.conf"});
+  EXPECT_EQ(FilesInStoreFolder(), QStringList{"Trimbrook.conf"});
   // Once there is room again the same write goes through.
   SettingsStore::WriteOutputDir(LongFolder);
   EXPECT_EQ(SettingsStore::ReadOutputDir(), LongFolder);
