@@ -504,7 +504,7 @@ void TFrmMain::OpenMP3File(const QString& Path)
     FFileName = Path;
     setWindowTitle(QFileInfo(Path).fileName() + " - " + AppTitle);
     lblCodec->setText(FMP3->IsVBR() ? "VBR" : "CBR");
-    FDuration = static_cast<int32_t>(FMP3->Duration()); // truncated toward zero
+    FDuration = WholeSeconds(FMP3->Duration());
     lblDuration->setText(TimeText(FDuration));
     lblFileSize->setText(FileSizeText(FMP3->SourceSize()));
     FPlayLook = TPlayLook::Play; // caption and glyph follow at the next tick
@@ -709,7 +709,7 @@ void TFrmMain::Timer1Timer()
     ShowSegmentLength();
     if (FPlayer.PlayState() == psPlaying) {
       SetPlayButtonLook(TPlayLook::Pause);
-      const auto Position = static_cast<int32_t>(FPlayer.CurrentPosition()); // truncated toward zero
+      const int32_t Position = WholeSeconds(FPlayer.CurrentPosition());
       EditCurr->setText(TimeText(Position));
       EditCurr->SetTag(Position);
       FCurrentPos = Position;

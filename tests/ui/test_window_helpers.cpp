@@ -73,11 +73,24 @@ TEST(TimelineMapping, PixelsTruncateTimesRoundUp)
   EXPECT_EQ(TimeAtPixel(400, 400, 7), 7);  // the pointer's x is not clamped
   EXPECT_EQ(TimeAtPixel(-100, 400, 7), -1);
   EXPECT_EQ(TimeAtPixel(250, 400, 0), 0);  // nothing open: always 0
+  EXPECT_EQ(TimeAtPixel(4000, 400, 2000000000), INT32_MAX); // held, not overflowed
   EXPECT_EQ(PixelOfTime(0, 7, 400), 0);
   EXPECT_EQ(PixelOfTime(3, 7, 400), 172);  // 171.43 rounds up
   EXPECT_EQ(PixelOfTime(7, 7, 400), 400);  // the end is just out of sight
   EXPECT_EQ(PixelOfTime(5, 10, 400), 200); // exact stays exact
   EXPECT_EQ(PixelOfTime(4500, 10, 400), 180000);
+}
+
+TEST(TimelineMapping, WholeSecondsTruncateTowardZeroWithinRange)
+{
+  EXPECT_EQ(WholeSeconds(125.9L), 125);
+  EXPECT_EQ(WholeSeconds(12.9L), 12);
+  EXPECT_EQ(WholeSeconds(0.99L), 0);
+  EXPECT_EQ(WholeSeconds(-0.5L), 0);
+  EXPECT_EQ(WholeSeconds(-1.5L), -1);
+  EXPECT_EQ(WholeSeconds(1e300L), INT32_MAX);
+  EXPECT_EQ(WholeSeconds(-1e300L), INT32_MIN);
+  EXPECT_EQ(WholeSeconds(std::nanl("")), 0);
 }
 
 TEST(ErrorHandler, FullStopOnlyAfterCharactersThatSortAfterIt)
