@@ -56,11 +56,23 @@ void CutTenSeconds(benchmark::State& State, const std::string& Path, int Positio
   fs::remove(Target, Ignored);
 }
 
+// One untimed cut first: the first cuts in a process also pay for the C
+// library's heap growing to hold the copy buffers, which would otherwise be
+// charged to whichever benchmark happens to run first.
+void WarmUp(const std::string& Path) {
+  TMP3 Mp3(Path);
+  const std::string Target = (DataFolder() / "engine-bench-warmup.mp3").string();
+  Mp3.SaveSegment(Target, 0, CutSeconds, false);
+  std::error_code Ignored;
+  fs::remove(Target, Ignored);
+}
+
 int RegisterPresentFiles() {
   int Registered = 0;
   for (const char* Name : BenchFiles) {
     const fs::path Path = DataFolder() / Name;
     if (!fs::exists(Path)) continue;
+    if (Registered == 0) WarmUp(Path.string());
     benchmark::RegisterBenchmark((std::string("Analyse/") + Name).c_str(), Analyse, Path.string())
         ->Unit(benchmark::kMicrosecond);
     for (int Percent : CutPositionsPercent)
