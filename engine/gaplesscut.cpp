@@ -104,6 +104,20 @@ int64_t MusicLength(int64_t Frames, const TFrameHeader& Stream, const TSourceGap
   return Frames * Stream.SamplesPerFrame - Gaps.Trimmed;
 }
 
+// What the header frame says of a segment of Copied frames behind it.
+TXingUpdate SegmentUpdate(const TCopiedFrames& Copied, int64_t HeaderFrameBytes, int64_t Delay, int64_t Padding)
+{
+  const int64_t ByteCount = HeaderFrameBytes + Copied.Bytes;
+  TXingUpdate Update;
+  // The fields have 32 bits; a larger segment says as much as it can.
+  Update.FrameCount = static_cast<uint32_t>(std::min<int64_t>(Copied.Count(), UINT32_MAX));
+  Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
+  Update.Toc = Copied.Toc.Build(ByteCount);
+  Update.EncoderDelay = static_cast<int32_t>(std::clamp<int64_t>(Delay, 0, MaxLameSamples));
+  Update.EncoderPadding = static_cast<int32_t>(std::clamp<int64_t>(Padding, 0, MaxLameSamples));
+  return Update;
+}
+
 } // namespace
 
 // A walker at frame Index, having fed the frames whose main data Index may
@@ -192,16 +206,11 @@ void TMP3::WriteSampleExactSegment(TAtomicFile& Target, int32_t StartSeconds, in
     CopyBytes(FSource, FSourceSize - FId3v1Size, FId3v1Size, Writer);
   Writer.Flush();
 
+  // The last requested sample, counted in the segment's untrimmed decode.
   const int64_t PlayedEnd = (BuiltFrames - Plan.FirstFrame) * FrameSamples + Plan.End + Plan.Lead;
-  const int64_t ByteCount = static_cast<int64_t>(HeaderFrame.Bytes.size()) + Copied.Bytes;
-  TXingUpdate Update;
-  Update.FrameCount = static_cast<uint32_t>(std::min<int64_t>(Copied.Count(), UINT32_MAX));
-  Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
-  Update.Toc = Copied.Toc.Build(ByteCount);
-  Update.EncoderDelay = static_cast<int32_t>(Delay);
-  Update.EncoderPadding = static_cast<int32_t>(
-      std::clamp<int64_t>(Copied.Count() * FrameSamples - PlayedEnd + DecoderDelay, 0, MaxLameSamples));
-  PatchXingHeader(HeaderFrame.Bytes, HeaderFrame.Xing, Update);
+  const int64_t Padding = Copied.Count() * FrameSamples - PlayedEnd + DecoderDelay;
+  PatchXingHeader(HeaderFrame.Bytes, HeaderFrame.Xing,
+                  SegmentUpdate(Copied, static_cast<int64_t>(HeaderFrame.Bytes.size()), Delay, Padding));
   Target.Stream().Seek(HeaderFramePosition);
   Target.Stream().WriteExact(HeaderFrame.Bytes.data(), HeaderFrame.Bytes.size());
 }

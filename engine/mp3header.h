@@ -63,10 +63,12 @@ public:
   // "Stream read error" past the end, EMP3Error for an invalid header.
   int32_t FrameLengthAt(int64_t Offset);
 
-  // Writes the frames from StartSeconds to EndSeconds (either order) to
-  // TargetName, with the source's leading tag area and ID3v1 tag when
-  // IncludeTags is set. False, and no file, for two equal times. The target
-  // appears complete or not at all; an existing target is replaced.
+  // Writes the audio from StartSeconds to EndSeconds (either order; an end
+  // past the audio means its end) to TargetName, sample-exact for gapless
+  // decoders (TCutLayout::SampleExact), with the source's leading tag area
+  // and ID3v1 tag when IncludeTags is set. False, and no file, for two equal
+  // times. The target appears complete or not at all; an existing target is
+  // replaced.
   bool SaveSegment(const std::string& TargetName, int32_t StartSeconds, int32_t EndSeconds, bool IncludeTags);
   // The same; with KeepExisting an existing target is never replaced:
   // ETargetExists is thrown instead, also when the name appears while the

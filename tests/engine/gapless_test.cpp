@@ -29,8 +29,9 @@ std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
 }
 
 // Every kind of fixture: lame and ffmpeg, CBR and VBR, with and without a
-// header frame, mono, 32/48 kHz, MPEG-2 and 2.5; from 0 s, from the middle,
-// and to beyond the end.
+// header frame, mono, 32/48 kHz, MPEG-2 and 2.5, frames with a CRC, and low
+// bitrates whose reservoir reaches back over many frames; from 0 s, from the
+// middle, and to beyond the end.
 const TGaplessCase Cases[] = {
     {"cbr_info_44k.mp3", 10, 20},       {"cbr_info_44k.mp3", 0, 5},         {"cbr_info_44k.mp3", 25, 999},
     {"cbr_plain_44k.mp3", 0, 4},        {"cbr_plain_44k.mp3", 3, 9},        {"cbr_plain_44k.mp3", 7, 60},
@@ -38,7 +39,8 @@ const TGaplessCase Cases[] = {
     {"vbr_stereo_44k.mp3", 20, 100},    {"vbr_mono_44k.mp3", 5, 9},         {"vbr_mono_44k.mp3", 0, 3},
     {"vbr_48k.mp3", 1, 6, true},        {"mpeg2_22k_vbr.mp3", 3, 8},        {"mpeg2_24k_cbr.mp3", 6, 13},
     {"mpeg2_16k_mono.mp3", 2, 12},      {"mpeg25_11k_mono.mp3", 4, 8},      {"id3v2_picture.mp3", 3, 8, true},
-    {"tags_both.mp3", 5, 100, true},
+    {"tags_both.mp3", 5, 100, true},   {"cbr_crc_44k.mp3", 3, 7},          {"cbr_low_44k.mp3", 2, 8},
+    {"mpeg2_low_24k_mono.mp3", 5, 11},  {"ffmpeg_mono_44k.mp3", 1, 11},
 };
 
 // Decoded to interleaved 16-bit samples. ffmpeg honours the LAME header's
