@@ -31,12 +31,22 @@ fi
 # From here on: inside the virtual display.
 work=$2
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
-window_named() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+# The id of the visible window with exactly this title, waiting up to 20 s.
+# A search can fail on a window that goes away while it looks, so it is
+# simply tried again.
+window_named() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+}
 press() { xdotool windowfocus --sync "$1"; shift; xdotool key --delay 50 "$@"; }
 # Types a path into the open file dialog and confirms it. The pause lets the
 # dialog's completion list settle first, as it does for a person typing.
 choose_file() {
-  sleep 1
+  [ -n "$(window_named Open)" ] || fail "no file dialog"
+  sleep 0.5
   xdotool key ctrl+a BackSpace
   xdotool type --delay 10 "$1"
   sleep 1

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Takes the README's screenshot of the real program: a file opened through the
 # file dialog, a segment marked on the timeline with Start and End, the hint
-# showing under the pointer. Runs on a virtual X display; uses openbox for the
-# window frame when it is installed.
+# showing under the pointer. Runs on a virtual X display (xvfb-run, xdotool,
+# ImageMagick); uses openbox for the window frame when it is installed.
 #
 #   take-screenshot.sh BUILD_FOLDER OUTPUT.png
 set -eu
