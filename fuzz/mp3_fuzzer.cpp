@@ -3,8 +3,8 @@
 //
 // An exception is a fine answer to a hostile file. What must never happen is
 // a crash, a hang, a leak (memory or file handles), undefined behaviour, a
-// changed source, a failed cut that leaves a file behind, or a cut that
-// writes over its own source. Sanitizers report the first five; the checks
+// changed source, a failed cut that leaves a file behind, a cut that writes
+// over its own source, or one that replaces a file it was told to keep. Sanitizers report the first five; the checks
 // below abort on the rest, so libFuzzer keeps the input as a crash.
 
 #include "mp3header.h"
@@ -123,22 +123,34 @@ void ExerciseFrameLengths(TMP3& Mp3, int64_t Size, FuzzedDataProvider& Choice) {
   }
 }
 
+struct TCut {
+  int32_t Start, End;
+  bool IncludeTags;
+  TCutLayout Layout;
+
+  std::string Text() const {
+    return std::to_string(Start) + ".." + std::to_string(End) + (IncludeTags ? " with tags" : "") +
+           (Layout == TCutLayout::FramesOnly ? " frames only" : "");
+  }
+};
+
 // One cut into an empty output folder. Afterwards the folder holds exactly
 // the finished target when the cut reported success, and nothing otherwise.
-void CheckedCut(TMP3& Mp3, int32_t Start, int32_t End, bool IncludeTags) {
+void CheckedCut(TMP3& Mp3, const TCut& Cut) {
   const Workspace& W = Work();
   bool Written = false;
   try {
-    Written = Mp3.SaveSegment(W.Target.string(), Start, End, IncludeTags);
+    Written = Mp3.SaveSegment(W.Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::ReplaceExisting,
+                              Cut.Layout);
   } catch (const std::exception&) {
   }
   const auto Left = FolderEntries(W.OutFolder);
-  const std::string Cut = std::to_string(Start) + ".." + std::to_string(End) + (IncludeTags ? " with tags" : "");
   if (Written && (Left.size() != 1 || Left[0] != W.Target.filename()))
-    Fail("a successful cut left the wrong files:", Cut + ": " + Joined(Left));
-  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", Cut + ": " + Joined(Left));
+    Fail("a successful cut left the wrong files:", Cut.Text() + ": " + Joined(Left));
+  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", Cut.Text() + ": " + Joined(Left));
   if (Written) {
-    // A cut of ours must itself be safe to analyse.
+    // What we wrote should open again; a refusal is a fine answer here only
+    // because a hostile source can leave bytes that read as a tag at the end.
     try {
       TMP3 Again(W.Target.string());
       ExerciseGetters(Again);
@@ -148,15 +160,35 @@ void CheckedCut(TMP3& Mp3, int32_t Start, int32_t End, bool IncludeTags) {
   }
 }
 
+// A cut that must not replace an existing file leaves it exactly as it was.
+void CheckedKeepExisting(TMP3& Mp3, const TCut& Cut) {
+  const Workspace& W = Work();
+  static constexpr uint8_t Existing[] = {'k', 'e', 'e', 'p'};
+  WriteFile(W.Target, Existing, sizeof Existing);
+  bool Written = false;
+  try {
+    Written = Mp3.SaveSegment(W.Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::KeepExisting,
+                              Cut.Layout);
+  } catch (const std::exception&) {
+  }
+  const auto Left = FolderEntries(W.OutFolder);
+  if (Written) Fail("a cut replaced an existing file it had to keep:", Cut.Text());
+  if (Left.size() != 1 || ReadFile(W.Target) != std::vector<uint8_t>(std::begin(Existing), std::end(Existing)))
+    Fail("a cut refused for an existing target changed the folder:", Cut.Text() + ": " + Joined(Left));
+  fs::remove(W.Target);
+}
+
 // The whole file, a stretch that runs past its end, and one the input picks,
-// between them with and without the tags.
+// in both layouts, with and without the tags.
 void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
   const int32_t Whole = ToSeconds(Mp3.Duration());
-  CheckedCut(Mp3, 0, Whole, false);
-  CheckedCut(Mp3, Whole / 2, Whole + 1, true);
-  const int32_t Start = Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1);
-  const int32_t End = Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1);
-  CheckedCut(Mp3, Start, End, Choice.ConsumeBool());
+  CheckedCut(Mp3, {0, Whole, false, TCutLayout::SampleExact});
+  CheckedCut(Mp3, {Whole / 2, Whole + 1, true, TCutLayout::FramesOnly});
+  const TCut Picked = {Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1),
+                       Choice.ConsumeIntegralInRange<int32_t>(-1, Whole + 1), Choice.ConsumeBool(),
+                       Choice.ConsumeBool() ? TCutLayout::SampleExact : TCutLayout::FramesOnly};
+  CheckedCut(Mp3, Picked);
+  CheckedKeepExisting(Mp3, Picked);
 }
 
 // Writing a segment over the file it is cut from would destroy the source.
