@@ -22,3 +22,17 @@ qt_add_resources(trimbrook_mainwindow "mainwindow"
   PREFIX "/main"
   BASE images
   FILES images/trimbrook-icon-32.png images/trimbrook-icon-256.png)
+
+add_executable(trimbrook main.cpp)
+target_link_libraries(trimbrook PRIVATE trimbrook_mainwindow trimbrook_player)
+if(WIN32)
+  set_target_properties(trimbrook PROPERTIES WIN32_EXECUTABLE ON)
+endif()
+
+install(TARGETS trimbrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES trimbrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 32 256)
+  install(FILES images/trimbrook-icon-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME trimbrook.png)
+endforeach()

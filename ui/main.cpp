@@ -1,0 +1,21 @@
+// Trimbrook: cuts a stretch out of an MP3 file without re-encoding it.
+#include "AppFonts.h"
+#include "Application.h"
+#include "FormMain.h"
+#include "QtMediaPlayer.h"
+#include "uGlobal.h"
+
+int main(int argc, char* argv[])
+{
+  // The media backend is chosen from the environment when the application
+  // object starts, so it has to be settled first.
+  SelectMediaBackend();
+  // The default output folder exists before any window can offer it.
+  InitGlobals();
+  TApplication Application(argc, argv);
+  LoadApplicationFonts();
+  TQtMediaPlayer Player;
+  TFrmMain FrmMain(Player);
+  FrmMain.show();
+  return Application.exec();
+}
