@@ -38,6 +38,26 @@
 #include <utility>
 
 namespace {
+// File names as the engine takes them: the bytes of the name on POSIX, UTF-8
+// on Windows, where the engine turns them into the wide names it opens.
+std::string EngineFileName(const QString& Path)
+{
+#ifdef Q_OS_WIN
+  return Path.toStdString();
+#else
+  return QFile::encodeName(Path).toStdString();
+#endif
+}
+
+QString FileNameFromEngine(const std::string& Name)
+{
+#ifdef Q_OS_WIN
+  return QString::fromStdString(Name);
+#else
+  return QFile::decodeName(QByteArray::fromStdString(Name));
+#endif
+}
+
 // The window's texts.
 constexpr const char* FileMenuText = "&File";
 constexpr const char* OpenMP3FileText = "Open MP3 File...      ";
@@ -499,7 +519,7 @@ void TFrmMain::OpenMP3File(const QString& Path)
 {
   RunHandler([this, &Path] {
     // Analyse first: a file that fails leaves the window on the previous one.
-    auto Opened = std::make_unique<TMP3>(QFile::encodeName(Path).toStdString());
+    auto Opened = std::make_unique<TMP3>(EngineFileName(Path));
     FMP3 = std::move(Opened);
     FFileName = Path;
     setWindowTitle(QFileInfo(Path).fileName() + " - " + AppTitle);
@@ -513,7 +533,7 @@ void TFrmMain::OpenMP3File(const QString& Path)
     ImageBass1->setPixmap(WaveStrip(WaveGreen));
     PaintBox1->setEnabled(true);
     FPlayer.SetAutoStart(false);
-    FPlayer.SetURL(QFile::decodeName(QByteArray::fromStdString(FMP3->FileName())));
+    FPlayer.SetURL(FileNameFromEngine(FMP3->FileName()));
     btnPlay->setEnabled(true);
   });
 }
@@ -764,7 +784,7 @@ QString TFrmMain::SaveSegmentUnderFreeName(int32_t Start, int32_t End)
        Number = FirstFreeOutputNumber(Folder, FFileName, Number + 1)) {
     const QString Target = OutputFileName(Folder, FFileName, Number);
     try {
-      const bool Written = FMP3->SaveSegment(QFile::encodeName(Target).toStdString(), Start, End, IncludeTags,
+      const bool Written = FMP3->SaveSegment(EngineFileName(Target), Start, End, IncludeTags,
                                              TTargetMode::KeepExisting);
       return Written ? Target : QString();
     } catch (const ETargetExists&) {
