@@ -32,7 +32,18 @@ TMP3::TMP3(const std::string& FileName) : FFileName(FileName), FSource(FileName,
   FSourceSize = FSource.Size();
   FId3v1Size = ReadId3v1Size();
   FAudioEnd = FSourceSize - FId3v1Size;
-  FAudioStart = FindAudioStart();
+  auto First = FindFirstFrame();
+  if (!First && FId3v1Size > 0) {
+    // Audio bytes can spell "TAG" 128 bytes before the end (a cut may end
+    // just so). A tag that leaves no frame in front of it is none.
+    FId3v1Size = 0;
+    FAudioEnd = FSourceSize;
+    First = FindFirstFrame();
+  }
+  if (!First)
+    throw EFileStreamError(StreamReadError);
+  FFirstHeader = First->Header;
+  FAudioStart = First->Offset;
   ReadHeaderFrame();
   FSecondsPerFrame = FFirstHeader.SecondsPerFrame();
   FDuration = ComputeDuration();
@@ -48,10 +59,9 @@ int32_t TMP3::ReadId3v1Size()
   return std::memcmp(Marker, Id3v1Marker, sizeof Marker) == 0 ? Id3v1TagSize : 0;
 }
 
-// The first confirmed frame behind a leading ID3v2 tag. A tag size that
-// points past the audio leaves nothing to search: "Stream read error", as
-// for a file without frames.
-int64_t TMP3::FindAudioStart()
+// The first confirmed frame behind a leading ID3v2 tag, if any. A tag size
+// that points past the audio leaves nothing to search.
+std::optional<TFrameSpan> TMP3::FindFirstFrame()
 {
   uint8_t Tag[Id3v2HeaderSize];
   FSource.Seek(0);
@@ -63,11 +73,7 @@ int64_t TMP3::FindAudioStart()
   // The first frame is usually near: a small block keeps the analysis of a
   // big file to a few kilobytes read.
   TBlockReader Reader(FSource, FAudioEnd, SearchBlockSize);
-  const auto First = FindFrame(Reader, SearchStart, nullptr);
-  if (!First)
-    throw EFileStreamError(StreamReadError);
-  FFirstHeader = First->Header;
-  return First->Offset;
+  return FindFrame(Reader, SearchStart, nullptr);
 }
 
 void TMP3::ReadHeaderFrame()

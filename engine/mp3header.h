@@ -85,7 +85,7 @@ private:
     int64_t Last = 0;   // and of the last, inclusive
   };
 
-  int64_t FindAudioStart();
+  std::optional<TFrameSpan> FindFirstFrame();
   int32_t ReadId3v1Size();
   void ReadHeaderFrame();
   std::optional<TFrameHeader> AudioHeaderAt(int64_t Offset);

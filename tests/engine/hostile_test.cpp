@@ -19,6 +19,7 @@ const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
 const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};    // 417 bytes
 const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};  // 576 bytes
 const uint8_t Mpeg2Stereo80k22[4] = {0xFF, 0xF3, 0x90, 0x64};  // 261 bytes
+const uint8_t Mpeg2Mono24k16[4] = {0xFF, 0xF3, 0x38, 0xC4};    // 108 bytes
 constexpr double Mpeg1Frame44 = 1152.0 / 44100;
 
 TBytes Frames(int Count, const uint8_t (&Header)[4], size_t Length)
@@ -47,6 +48,12 @@ TBytes Text(const std::string& Chars, size_t Length = 0)
 {
   TBytes Bytes(Chars.begin(), Chars.end());
   Bytes.resize(std::max(Length, Bytes.size()));
+  return Bytes;
+}
+
+TBytes Overwritten(TBytes Bytes, size_t Offset, const std::string& Chars)
+{
+  std::copy(Chars.begin(), Chars.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(Offset));
   return Bytes;
 }
 
@@ -82,6 +89,9 @@ struct TCase {
   int32_t Id3v1Size = 0;
   double SecondsPerFrame = Mpeg1Frame44;
   double Duration = 0;
+  // The last 128 bytes start with "TAG" in every cut too, so decoders take
+  // them for a tag and find a header frame's byte count off by that much.
+  bool CutsEndLikeATag = false;
 };
 
 std::vector<TCase> Cases()
@@ -109,6 +119,9 @@ std::vector<TCase> Cases()
       {"ID3v1 tag", Frames(8, Stereo128k44, 417) + Text("TAG", 128), 0, false, 128, Mpeg1Frame44, 8 * 417 * Cbr128},
       {"lower-case tag is no tag", Frames(8, Stereo128k44, 417) + Text("tag", 128), 0, false, 0, Mpeg1Frame44,
        (8 * 417 + 128) * Cbr128},
+      {"audio bytes spelling TAG 128 bytes before the end, no frame before them: no tag",
+       Overwritten(Frames(2, Mpeg2Mono24k16, 108), 88, "TAG"), 0, false, 0, 576.0 / 16000, 2 * 108 * 8.0 / 24000,
+       true},
       {"32 kHz", Frames(8, Stereo128k32, 576), 0, false, 0, 1152.0 / 32000, 8 * 576 * Cbr128},
       {"Xing at +21 in a mono frame", HeaderFrame(Mono128k44, 21, "Xing", 7) + Frames(7, Mono128k44, 417), 0, true, 0,
        Mpeg1Frame44, 7 * Mpeg1Frame44},
@@ -167,7 +180,7 @@ TEST(Hostile, CutsAreCleanOrAClearError)
     SCOPED_TRACE(Case.Name);
     const std::string Name = Dir / "case.mp3";
     WriteAll(Name, Case.Bytes);
-    const bool SourceIsClean = DecoderComplaints(Name).empty();
+    const bool SourceIsClean = DecoderComplaints(Name).empty() && !Case.CutsEndLikeATag;
     TMP3 Mp3(Name);
     for (const auto& [Start, End] : {std::pair{0, 100000}, std::pair{0, 1}, std::pair{1, 2}}) {
       const std::string Target = Dir / "cut.mp3";
