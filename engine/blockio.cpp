@@ -4,8 +4,9 @@
 
 namespace {
 
-// Up to this much the writer's block grows with what is written.
-constexpr size_t SmallWrites = 64 * 1024;
+// Pieces below this size are gathered; from it on a write goes straight out,
+// since one more system call then costs less than copying the bytes.
+constexpr size_t GatherLimit = 64 * 1024;
 
 } // namespace
 
@@ -17,13 +18,25 @@ TBlockReader::TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize)
 {
 }
 
+size_t TBlockReader::Available(int64_t Offset, size_t Count) const
+{
+  return static_cast<size_t>(std::min<int64_t>(std::min(Count, FBlockSize), FEnd - Offset));
+}
+
+bool TBlockReader::Holds(int64_t Offset, size_t Count) const
+{
+  if (Offset < 0 || Offset >= FEnd)
+    return true;
+  return Offset >= FBlockStart &&
+         Offset + static_cast<int64_t>(Available(Offset, Count)) <= FBlockStart + static_cast<int64_t>(FBlockLength);
+}
+
 std::span<const uint8_t> TBlockReader::Peek(int64_t Offset, size_t Count)
 {
   if (Offset < 0 || Offset >= FEnd)
     return {};
-  const size_t Wanted = static_cast<size_t>(std::min<int64_t>(std::min(Count, FBlockSize), FEnd - Offset));
-  const bool Held = Offset >= FBlockStart && Offset + static_cast<int64_t>(Wanted) <= FBlockStart + static_cast<int64_t>(FBlockLength);
-  if (!Held) {
+  const size_t Wanted = Available(Offset, Count);
+  if (!Holds(Offset, Count)) {
     // Refill from Offset: walks and copies move forward, so the block that
     // starts here serves the next mebibyte of requests.
     FBlockStart = Offset;
@@ -34,31 +47,27 @@ std::span<const uint8_t> TBlockReader::Peek(int64_t Offset, size_t Count)
   return {FBlock.get() + (Offset - FBlockStart), Wanted};
 }
 
-TBlockWriter::TBlockWriter(TFileStream& Stream, size_t BlockSize) : FStream(Stream), FBlockSize(BlockSize) {}
+TBlockWriter::TBlockWriter(TFileStream& Stream) : FStream(Stream) {}
 
 void TBlockWriter::Write(std::span<const uint8_t> Bytes)
 {
-  // A short segment keeps a small block; a long one takes the whole block at
-  // once instead of growing it step by step.
-  if (FBlock.size() + Bytes.size() > FBlock.capacity() && FBlock.size() + Bytes.size() > SmallWrites)
-    FBlock.reserve(FBlockSize);
-  while (!Bytes.empty()) {
-    const size_t Room = FBlockSize - FBlock.size();
-    const size_t Taken = std::min(Room, Bytes.size());
-    FBlock.insert(FBlock.end(), Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Taken));
-    Bytes = Bytes.subspan(Taken);
-    if (FBlock.size() == FBlockSize)
-      Flush();
+  if (FBuffer.size() + Bytes.size() > GatherLimit)
+    Flush();
+  if (Bytes.size() >= GatherLimit) {
+    FStream.WriteExact(Bytes.data(), Bytes.size());
+    FFlushed += static_cast<int64_t>(Bytes.size());
+    return;
   }
+  FBuffer.insert(FBuffer.end(), Bytes.begin(), Bytes.end());
 }
 
 void TBlockWriter::Flush()
 {
-  if (FBlock.empty())
+  if (FBuffer.empty())
     return;
-  FStream.WriteExact(FBlock.data(), FBlock.size());
-  FFlushed += static_cast<int64_t>(FBlock.size());
-  FBlock.clear();
+  FStream.WriteExact(FBuffer.data(), FBuffer.size());
+  FFlushed += static_cast<int64_t>(FBuffer.size());
+  FBuffer.clear();
 }
 
 void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer)

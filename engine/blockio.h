@@ -22,9 +22,14 @@ public:
   // or past End. Count must not exceed the block size. The bytes stay valid
   // until the next call.
   std::span<const uint8_t> Peek(int64_t Offset, size_t Count);
+  // Whether Peek(Offset, Count) would be served without reading, so that
+  // the bytes of earlier peeks stay valid.
+  bool Holds(int64_t Offset, size_t Count) const;
   int64_t End() const { return FEnd; }
 
 private:
+  size_t Available(int64_t Offset, size_t Count) const;
+
   TFileStream& FStream;
   int64_t FEnd;
   size_t FBlockSize;
@@ -33,20 +38,21 @@ private:
   size_t FBlockLength = 0;
 };
 
-// Collects written bytes into one block and writes it out when it is full.
+// Writes in few system calls without copying much: small pieces (tags,
+// built frames) are gathered in a buffer, large ones (runs of frames still
+// in the reader's block) go to the file straight from where they are.
 class TBlockWriter {
 public:
-  explicit TBlockWriter(TFileStream& Stream, size_t BlockSize = DefaultBlockSize);
+  explicit TBlockWriter(TFileStream& Stream);
 
   void Write(std::span<const uint8_t> Bytes);
   void Flush();
   // Bytes written so far, the buffered ones included.
-  int64_t Position() const { return FFlushed + static_cast<int64_t>(FBlock.size()); }
+  int64_t Position() const { return FFlushed + static_cast<int64_t>(FBuffer.size()); }
 
 private:
   TFileStream& FStream;
-  size_t FBlockSize;
-  std::vector<uint8_t> FBlock;
+  std::vector<uint8_t> FBuffer;
   int64_t FFlushed = 0;
 };
 

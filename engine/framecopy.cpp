@@ -1,5 +1,30 @@
 #include "framecopy.h"
 
+namespace {
+
+// Source bytes [Start, End): frames that follow one another without a gap.
+// Written in one piece straight from the reader's block, they cost one
+// system call and no copy in between.
+struct TFrameRun {
+  int64_t Start = 0;
+  int64_t End = 0;
+};
+
+void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer)
+{
+  // Normally the reader still holds the whole run; after a resynchronisation
+  // it may have moved on, and Peek reads the run again.
+  while (Run.Start < Run.End) {
+    const auto Bytes = Reader.Peek(Run.Start, static_cast<size_t>(Run.End - Run.Start));
+    if (Bytes.empty())
+      throw EFileStreamError(StreamReadError);
+    Writer.Write(Bytes);
+    Run.Start += static_cast<int64_t>(Bytes.size());
+  }
+}
+
+} // namespace
+
 TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer)
 {
   TCopiedFrames Copied;
@@ -10,19 +35,29 @@ TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Cou
 void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
                     TCopiedFrames& Copied)
 {
+  TFrameRun Run;
   for (int64_t Done = 0; Done < Count; ++Done) {
+    // The run goes out before the reader reads its next block over it.
+    if (!Walker.NextIsHeld())
+      WriteRun(Reader, Run, Writer);
     const auto Frame = Walker.Next();
     if (!Frame) {
       // A segment that runs past the end ends with the last whole frame.
+      WriteRun(Reader, Run, Writer);
       Copied.EndsWithLastFrame = true;
       return;
+    }
+    if (Frame->Offset != Run.End) {
+      WriteRun(Reader, Run, Writer);
+      Run = {Frame->Offset, Frame->Offset};
     }
     if (Copied.FirstOffset < 0)
       Copied.FirstOffset = Frame->Offset;
     Copied.Toc.AddFrame(Copied.Bytes);
-    Writer.Write(Reader.Peek(Frame->Offset, static_cast<size_t>(Frame->Header.FrameLength)));
+    Run.End = Frame->End();
     Copied.Bytes += Frame->Header.FrameLength;
   }
+  WriteRun(Reader, Run, Writer);
   Copied.EndsWithLastFrame = !Walker.Next();
 }
 

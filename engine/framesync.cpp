@@ -55,6 +55,11 @@ TFrameWalker::TFrameWalker(TBlockReader& Reader, int64_t Start, const TFrameHead
 {
 }
 
+bool TFrameWalker::NextIsHeld() const
+{
+  return FReader.Holds(FNext, FrameWithNextHeader);
+}
+
 std::optional<TFrameSpan> TFrameWalker::Next()
 {
   const auto View = FReader.Peek(FNext, FrameWithNextHeader);

@@ -35,6 +35,9 @@ public:
   // The next frame, or none at the end of the audio. Its bytes are held by
   // the reader, so Reader.Peek(Frame.Offset, length) does not read again.
   std::optional<TFrameSpan> Next();
+  // Whether the next step along an unbroken chain needs no read, so the
+  // bytes of the frames returned so far stay where the reader holds them.
+  bool NextIsHeld() const;
 
 private:
   TBlockReader& FReader;
