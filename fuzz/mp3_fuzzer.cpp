@@ -3,8 +3,9 @@
 //
 // An exception is a fine answer to a hostile file. What must never happen is
 // a crash, a hang, a leak (memory or file handles), undefined behaviour, a
-// changed source, a failed cut that leaves a file behind, a cut that writes
-// over its own source, or one that replaces a file it was told to keep. Sanitizers report the first five; the checks
+// changed source, a failed cut that leaves a file behind, a finished cut that
+// does not open again, a cut that writes over its own source, or one that
+// replaces a file it was told to keep. Sanitizers report the first five; the checks
 // below abort on the rest, so libFuzzer keeps the input as a crash.
 
 #include "mp3header.h"
@@ -149,12 +150,12 @@ void CheckedCut(TMP3& Mp3, const TCut& Cut) {
     Fail("a successful cut left the wrong files:", Cut.Text() + ": " + Joined(Left));
   if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", Cut.Text() + ": " + Joined(Left));
   if (Written) {
-    // What we wrote should open again; a refusal is a fine answer here only
-    // because a hostile source can leave bytes that read as a tag at the end.
+    // Whatever the source, what we wrote opens again.
     try {
       TMP3 Again(W.Target.string());
       ExerciseGetters(Again);
-    } catch (const std::exception&) {
+    } catch (const std::exception& Error) {
+      Fail("a finished cut cannot be opened again:", Cut.Text() + ": " + Error.what());
     }
     fs::remove(W.Target);
   }
