@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs what Trimbrook needs to build, run and test (Debian 12 or newer).
-# Run as root (or through sudo).
+# Runs apt-get as root: directly when started as root, else through sudo.
 set -e
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends \
+if [ "$(id -u)" -eq 0 ]; then AS_ROOT=""; else AS_ROOT="sudo"; fi
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get update
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
   cmake g++ make pkg-config ca-certificates \
   libgtest-dev libbenchmark-dev \
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins \
