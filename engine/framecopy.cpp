@@ -10,7 +10,7 @@ struct TFrameRun {
   int64_t End = 0;
 };
 
-void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer)
+void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopiedFrames& Copied)
 {
   // Normally the reader still holds the whole run; after a resynchronisation
   // it may have moved on, and Peek reads the run again.
@@ -19,6 +19,7 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer)
     if (Bytes.empty())
       throw EFileStreamError(StreamReadError);
     Writer.Write(Bytes);
+    Copied.MusicCrc = LameTagCrc(Bytes, Copied.MusicCrc);
     Run.Start += static_cast<int64_t>(Bytes.size());
   }
 }
@@ -39,16 +40,16 @@ void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, T
   for (int64_t Done = 0; Done < Count; ++Done) {
     // The run goes out before the reader reads its next block over it.
     if (!Walker.NextIsHeld())
-      WriteRun(Reader, Run, Writer);
+      WriteRun(Reader, Run, Writer, Copied);
     const auto Frame = Walker.Next();
     if (!Frame) {
       // A segment that runs past the end ends with the last whole frame.
-      WriteRun(Reader, Run, Writer);
+      WriteRun(Reader, Run, Writer, Copied);
       Copied.EndsWithLastFrame = true;
       return;
     }
     if (Frame->Offset != Run.End) {
-      WriteRun(Reader, Run, Writer);
+      WriteRun(Reader, Run, Writer, Copied);
       Run = {Frame->Offset, Frame->Offset};
     }
     if (Copied.FirstOffset < 0)
@@ -57,7 +58,7 @@ void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, T
     Run.End = Frame->End();
     Copied.Bytes += Frame->Header.FrameLength;
   }
-  WriteRun(Reader, Run, Writer);
+  WriteRun(Reader, Run, Writer, Copied);
   Copied.EndsWithLastFrame = !Walker.Next();
 }
 
@@ -65,5 +66,6 @@ void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopi
 {
   Copied.Toc.AddFrame(Copied.Bytes);
   Writer.Write(Frame);
+  Copied.MusicCrc = LameTagCrc(Frame, Copied.MusicCrc);
   Copied.Bytes += static_cast<int64_t>(Frame.size());
 }

@@ -14,6 +14,7 @@ struct TCopiedFrames {
   int64_t Bytes = 0;               // copied
   bool EndsWithLastFrame = false;  // no frame of the source follows
   TTocBuilder Toc;                 // where each copied frame begins
+  uint16_t MusicCrc = 0;           // LameTagCrc of the bytes written, taken as they go out
   int64_t Count() const { return Toc.FrameCount(); }
 };
 

@@ -113,6 +113,7 @@ TXingUpdate SegmentUpdate(const TCopiedFrames& Copied, int64_t HeaderFrameBytes,
   Update.FrameCount = static_cast<uint32_t>(std::min<int64_t>(Copied.Count(), UINT32_MAX));
   Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
   Update.Toc = Copied.Toc.Build(ByteCount);
+  Update.MusicCrc = Copied.MusicCrc;
   Update.EncoderDelay = static_cast<int32_t>(std::clamp<int64_t>(Delay, 0, MaxLameSamples));
   Update.EncoderPadding = static_cast<int32_t>(std::clamp<int64_t>(Padding, 0, MaxLameSamples));
   return Update;

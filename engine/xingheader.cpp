@@ -14,6 +14,7 @@ constexpr uint32_t QualityFlag = 0x8;
 // The LAME extension, counted from its start.
 constexpr size_t LameDelayPadding = 21;  // two 12-bit values in 3 bytes
 constexpr size_t LameMusicLength = 28;
+constexpr size_t LameMusicCrc = 32;
 constexpr size_t LameTagCrcField = 34;
 constexpr size_t LameSize = 36;
 // Encoders that write the extension, by its first four bytes.
@@ -24,6 +25,12 @@ constexpr uint16_t CrcPolynomial = 0xA001;
 uint32_t ReadBigEndian32(const uint8_t* Bytes)
 {
   return (uint32_t{Bytes[0]} << 24) | (uint32_t{Bytes[1]} << 16) | (uint32_t{Bytes[2]} << 8) | Bytes[3];
+}
+
+void WriteBigEndian16(uint8_t* Bytes, uint16_t Value)
+{
+  Bytes[0] = static_cast<uint8_t>(Value >> 8);
+  Bytes[1] = static_cast<uint8_t>(Value);
 }
 
 void WriteBigEndian32(uint8_t* Bytes, uint32_t Value)
@@ -139,9 +146,9 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
   DelayPadding[1] = static_cast<uint8_t>(((Delay & 0x0F) << 4) | (Padding >> 8));
   DelayPadding[2] = static_cast<uint8_t>(Padding);
   WriteBigEndian32(Bytes + Lame + LameMusicLength, Update.ByteCount);
-  const uint16_t Crc = LameTagCrc({Bytes, Lame + LameTagCrcField});
-  Bytes[Lame + LameTagCrcField] = static_cast<uint8_t>(Crc >> 8);
-  Bytes[Lame + LameTagCrcField + 1] = static_cast<uint8_t>(Crc);
+  WriteBigEndian16(Bytes + Lame + LameMusicCrc, Update.MusicCrc);
+  // The tag CRC covers the music CRC, so it comes last.
+  WriteBigEndian16(Bytes + Lame + LameTagCrcField, LameTagCrc({Bytes, Lame + LameTagCrcField}));
 }
 
 std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo)
@@ -163,9 +170,8 @@ std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo)
   return Frame;
 }
 
-uint16_t LameTagCrc(std::span<const uint8_t> Bytes)
+uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
 {
-  uint16_t Crc = 0;
   for (const uint8_t Byte : Bytes) {
     Crc ^= Byte;
     for (int Bit = 0; Bit < 8; ++Bit)

@@ -48,10 +48,11 @@ struct TXingUpdate {
   // Set, these are written instead of the source's values or 0.
   std::optional<int32_t> EncoderDelay;
   std::optional<int32_t> EncoderPadding;
+  uint16_t MusicCrc = 0;            // LameTagCrc of the audio frames behind the header frame
 };
 
 // Rewrites the fields that Xing says are present, and the LAME extension's
-// delay, padding, music length and CRC.
+// delay, padding, music length, music CRC and tag CRC.
 void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update);
 
 // The largest encoder delay or padding the LAME extension can hold (12 bits).
@@ -64,7 +65,8 @@ constexpr int32_t MaxLameSamples = 4095;
 std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo);
 
 // The LAME tag's CRC-16 (reflected polynomial 0xA001, initial value 0).
-uint16_t LameTagCrc(std::span<const uint8_t> Bytes);
+// Passing the CRC of the bytes before continues it over Bytes.
+uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc = 0);
 
 // Collects where each frame of a segment begins, for the table of contents,
 // in bounded memory: beyond a few thousand frames it keeps every second,

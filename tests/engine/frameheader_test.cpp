@@ -60,7 +60,7 @@ TEST(FrameHeader, RefusesWhatIsNoLayerIIIFrame)
 }
 
 // The header frames of real files: the marker where the side information
-// ends, the counts, and a LAME tag CRC that our CRC reproduces.
+// ends, the counts, and LAME tag and music CRCs that our CRC reproduces.
 struct TXingCase {
   const char* Fixture;
   int64_t FrameStart;  // behind the ID3v2 tag
@@ -97,6 +97,8 @@ TEST(XingHeader, ReadsTheHeaderFramesOfRealEncoders)
     const size_t CrcField = Xing->Lame->Offset + 34;
     const uint16_t Stored = static_cast<uint16_t>(Frame[CrcField] << 8 | Frame[CrcField + 1]);
     EXPECT_EQ(LameTagCrc(Frame.first(CrcField)), Stored);
+    const uint16_t StoredMusicCrc = static_cast<uint16_t>(Frame[CrcField - 2] << 8 | Frame[CrcField - 1]);
+    EXPECT_EQ(LameTagCrc(Frame.subspan(static_cast<size_t>(Header->FrameLength))), StoredMusicCrc);
     EXPECT_EQ(Xing->Lame->MusicLength, *Xing->ByteCount);
     EXPECT_GT(Xing->Lame->EncoderDelay, 0);
   }

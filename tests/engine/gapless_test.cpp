@@ -103,7 +103,7 @@ TStream StreamOf(const std::vector<uint8_t>& Bytes, int64_t AudioStart)
 }
 
 // The header frame counts the frames and bytes behind it, maps the playing
-// time to them, and carries a LAME extension with a valid CRC.
+// time to them, and carries a LAME extension with valid music and tag CRCs.
 void CheckHeaderFrame(std::span<const uint8_t> Audio, const TStream& Cut, bool SourceIsVBR)
 {
   ASSERT_TRUE(Cut.Xing && Cut.Xing->Lame && Cut.Xing->FrameCount && Cut.Xing->ByteCount && Cut.Xing->Toc);
@@ -122,6 +122,9 @@ void CheckHeaderFrame(std::span<const uint8_t> Audio, const TStream& Cut, bool S
   }
   const size_t CrcField = Cut.Xing->Lame->Offset + 34;
   EXPECT_EQ(LameTagCrc(Audio.first(CrcField)), static_cast<uint16_t>(Audio[CrcField] << 8 | Audio[CrcField + 1]));
+  const size_t MusicCrcField = CrcField - 2;
+  EXPECT_EQ(LameTagCrc(Audio.subspan(static_cast<size_t>(Cut.Header.FrameLength))),
+            static_cast<uint16_t>(Audio[MusicCrcField] << 8 | Audio[MusicCrcField + 1]));
 }
 
 TEST(Gapless, CutsPlayExactlyTheRequestedSamples)

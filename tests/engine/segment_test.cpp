@@ -176,6 +176,8 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
       EXPECT_EQ(Xing->Lame->EncoderPadding, EndsWithLast ? Source.Xing->Lame->EncoderPadding : 0);
       const size_t CrcField = Xing->Lame->Offset + 34;
       EXPECT_EQ(LameTagCrc(HeaderFrame.first(CrcField)), StoredCrc(HeaderFrame, CrcField));
+      // The music CRC, just before the tag CRC, covers the audio frames and no tag.
+      EXPECT_EQ(LameTagCrc(Audio), StoredCrc(HeaderFrame, CrcField - 2));
     }
   }
 
