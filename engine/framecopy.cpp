@@ -1,5 +1,8 @@
 #include "framecopy.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // Source bytes [Start, End): frames that follow one another without a gap.
@@ -68,4 +71,16 @@ void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopi
   Writer.Write(Frame);
   Copied.MusicCrc = LameTagCrc(Frame, Copied.MusicCrc);
   Copied.Bytes += static_cast<int64_t>(Frame.size());
+}
+
+TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBytes)
+{
+  const int64_t ByteCount = HeaderFrameBytes + Copied.Bytes;
+  TXingUpdate Update;
+  // The fields have 32 bits; a larger segment says as much as it can.
+  Update.FrameCount = static_cast<uint32_t>(std::min<int64_t>(Copied.Count(), UINT32_MAX));
+  Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
+  Update.Toc = Copied.Toc.Build(ByteCount);
+  Update.MusicCrc = Copied.MusicCrc;
+  return Update;
 }

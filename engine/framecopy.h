@@ -26,3 +26,8 @@ void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, T
                     TCopiedFrames& Copied);
 // Writes a frame the segment writer made itself, counted like a copied one.
 void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopiedFrames& Copied);
+
+// What a header frame of HeaderFrameBytes says of the Copied frames behind
+// it: frame and byte counts, table of contents and music CRC. Delay and
+// padding are left for the caller.
+TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBytes);

@@ -107,13 +107,7 @@ int64_t MusicLength(int64_t Frames, const TFrameHeader& Stream, const TSourceGap
 // What the header frame says of a segment of Copied frames behind it.
 TXingUpdate SegmentUpdate(const TCopiedFrames& Copied, int64_t HeaderFrameBytes, int64_t Delay, int64_t Padding)
 {
-  const int64_t ByteCount = HeaderFrameBytes + Copied.Bytes;
-  TXingUpdate Update;
-  // The fields have 32 bits; a larger segment says as much as it can.
-  Update.FrameCount = static_cast<uint32_t>(std::min<int64_t>(Copied.Count(), UINT32_MAX));
-  Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
-  Update.Toc = Copied.Toc.Build(ByteCount);
-  Update.MusicCrc = Copied.MusicCrc;
+  TXingUpdate Update = HeaderFrameCounts(Copied, HeaderFrameBytes);
   Update.EncoderDelay = static_cast<int32_t>(std::clamp<int64_t>(Delay, 0, MaxLameSamples));
   Update.EncoderPadding = static_cast<int32_t>(std::clamp<int64_t>(Padding, 0, MaxLameSamples));
   return Update;

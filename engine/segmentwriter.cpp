@@ -162,13 +162,7 @@ void TMP3::WriteSegment(TAtomicFile& Target, const TFrameRange& Range, int32_t S
   Writer.Flush();
 
   if (FXing) {
-    const int64_t ByteCount = static_cast<int64_t>(HeaderFrame.size()) + Copied.Bytes;
-    TXingUpdate Update;
-    Update.FrameCount = static_cast<uint32_t>(Copied.Count());
-    // The field has 32 bits; a larger segment says as much as it can.
-    Update.ByteCount = static_cast<uint32_t>(std::min<int64_t>(ByteCount, UINT32_MAX));
-    Update.Toc = Copied.Toc.Build(ByteCount);
-    Update.MusicCrc = Copied.MusicCrc;
+    TXingUpdate Update = HeaderFrameCounts(Copied, static_cast<int64_t>(HeaderFrame.size()));
     Update.KeepEncoderDelay = Copied.FirstOffset == FFirstAudioFrame;
     Update.KeepEncoderPadding = Copied.EndsWithLastFrame;
     PatchXingHeader(HeaderFrame, *FXing, Update);
