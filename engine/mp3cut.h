@@ -1,0 +1,119 @@
+// mp3cut.h: cutting pieces out of an MP3 file without re-encoding.
+//
+//   TMp3Source Source("album.mp3");          // opens and analyses the file once
+//   std::printf("%s, %.3f s\n", Source.IsVBR() ? "VBR" : "CBR", Source.Duration());
+//
+//   TCutRequest Piece;
+//   Piece.Start = Source.SampleAt(12.345);   // the first sample the piece plays
+//   Piece.End = Source.SampleAt(17.5);       // one past its last; TCutRequest::ToEnd: the end
+//   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags, byte for byte
+//   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
+//
+// Positions are samples (per channel) of what a gapless decoder plays of the
+// source: sample 0 is the first sample of music, behind the encoder's delay.
+// A sample-exact piece (the default layout) then plays exactly the source's
+// samples [Start, End) in ffmpeg, mpg123 and every player that honours the
+// LAME header's delay and padding; pieces cut at the same positions join
+// without a gap or an overlap.
+//
+// One TMp3Source serves any number of cuts. The frame positions of a VBR
+// file are found by its first cut and kept, so later cuts walk no frames.
+// A TMp3Source is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "filestream.h"  // EFileStreamError: a file could not be opened, read or written
+
+// Whether a cut may replace a file that already has the target's name.
+enum class TTargetMode { ReplaceExisting, KeepExisting };
+
+// How a cut lays out its frames.
+enum class TCutLayout {
+  // A gapless decoder plays exactly the source's samples [Start, End)
+  // (see samplecut.cpp).
+  SampleExact,
+  // The source's whole frames that hold the samples, and nothing else: the
+  // first ones play silent or wrong where their bit reservoir lies before
+  // the piece, and the ends lie up to a frame away from the positions.
+  FramesOnly
+};
+
+// The target's name was taken and the request said KeepExisting.
+class ETargetExists : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file holds no MPEG audio the engine can cut ("Stream read error"), or
+// the request does not fit the file.
+class EMP3Error : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TCutRequest {
+  static constexpr int64_t ToEnd = INT64_MAX;
+
+  int64_t Start = 0;      // first sample played
+  int64_t End = ToEnd;    // one past the last; past the end of the audio means its end
+  TCutLayout Layout = TCutLayout::SampleExact;
+  TTargetMode Mode = TTargetMode::KeepExisting;
+  // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, unchanged.
+  bool IncludeTags = false;
+  // When set, written in front of the audio instead of the source's ID3v2
+  // tags (a tag made for the piece); the ID3v1 tag still follows IncludeTags.
+  std::optional<std::vector<uint8_t>> Id3v2Tag;
+};
+
+struct TStreamLayout;
+class TFrameIndex;
+
+class TMp3Source {
+public:
+  // Opens the file for reading and analyses it. Throws EFileStreamError
+  // ('Cannot open file "<name>". <reason>') and EMP3Error ("Stream read
+  // error" when no MPEG audio is found).
+  explicit TMp3Source(const std::string& FileName);
+  ~TMp3Source();
+  TMp3Source(const TMp3Source&) = delete;
+  TMp3Source& operator=(const TMp3Source&) = delete;
+
+  const std::string& FileName() const { return FFileName; }
+  bool IsVBR() const;
+  int32_t SampleRate() const;
+  int32_t Channels() const;             // of the first audio frame
+  int32_t SamplesPerFrame() const;      // 1152, or 576 for MPEG-2 and 2.5
+  int64_t SampleCount() const;          // samples a gapless decoder plays
+  double Duration() const;              // SampleCount() / SampleRate(), in seconds
+  // The sample nearest to a time in seconds (negative times give 0).
+  int64_t SampleAt(double Seconds) const;
+
+  int64_t SourceSize() const;
+  int64_t AudioStart() const;           // the first frame: the header frame where there is one
+  int32_t Id3v1Size() const;            // 128 with an ID3v1 tag, else 0
+  // The layout found by the analysis: tags, header frame, frames, delay.
+  const TStreamLayout& Layout() const { return *FLayout; }
+
+  // Writes the piece Request asks for to TargetName and returns the bytes
+  // written. Throws EMP3Error when the piece is empty or starts at or past
+  // the end of the audio, ETargetExists ('File "<name>" already exists')
+  // with KeepExisting, EFileStreamError when a file cannot be read, created
+  // or written or the source changed while it was being cut. On any failure
+  // no file is left at TargetName, nor a temporary one beside it, and an
+  // existing file of that name is untouched.
+  int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
+
+private:
+  const TFrameIndex& Frames();
+
+  std::string FFileName;
+  TFileStream FSource;
+  std::unique_ptr<TStreamLayout> FLayout;
+  std::unique_ptr<TFrameIndex> FFrames;  // made by the first cut that needs it
+};
