@@ -20,8 +20,6 @@ constexpr size_t LameSize = 36;
 // Encoders that write the extension, by its first four bytes.
 constexpr const char* LameEncoders[] = {"LAME", "Lavc", "Lavf"};
 
-constexpr uint16_t CrcPolynomial = 0xA001;
-
 uint32_t ReadBigEndian32(const uint8_t* Bytes)
 {
   return (uint32_t{Bytes[0]} << 24) | (uint32_t{Bytes[1]} << 16) | (uint32_t{Bytes[2]} << 8) | Bytes[3];
@@ -168,16 +166,6 @@ std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo)
   // name they know; the LAME tag's own name is the one every decoder reads.
   std::memcpy(Marker + FieldOffsetsOf(0, AllFields).End, LameEncoders[0], 4);
   return Frame;
-}
-
-uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
-{
-  for (const uint8_t Byte : Bytes) {
-    Crc ^= Byte;
-    for (int Bit = 0; Bit < 8; ++Bit)
-      Crc = (Crc & 1) ? static_cast<uint16_t>((Crc >> 1) ^ CrcPolynomial) : static_cast<uint16_t>(Crc >> 1);
-  }
-  return Crc;
 }
 
 void TTocBuilder::AddFrame(int64_t Position)
