@@ -1,0 +1,57 @@
+// How loud an MP3 file is over its length, and where it is silent.
+//
+//   TLevelEnvelope Levels = DecodeLevels("album.mp3", 441);       // 10 ms bins at 44.1 kHz
+//   for (const TSilence& Gap : FindSilences(Levels, -50.0, 1.0))  // at least 1 s below -50 dBFS
+//     std::printf("%.2f s to %.2f s\n", double(Gap.Start) / Levels.SampleRate, double(Gap.End) / Levels.SampleRate);
+//
+// Standard C++ and libmpg123 only. Sample positions count what a gapless
+// decoder plays, as TMp3Source (engine/mp3cut.h) does: sample 0 is the first
+// sample of music, behind the encoder's delay.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TLevelEnvelope {
+  int32_t SampleRate = 0;
+  int64_t SamplesPerBin = 0;
+  int64_t SampleCount = 0;      // samples decoded (the whole file once finished)
+  std::vector<float> Peak;      // per bin of SamplesPerBin samples: the largest |sample| over all channels, 0..1 of full scale
+};
+
+// Decodes the file with libmpg123 in gapless mode, so sample 0 is the first sample a gapless decoder plays: the numbering
+// of TMp3Source (engine/mp3cut.h). Progress, if given, is called every so often with the envelope so far; when *Cancel
+// becomes true the decoding stops at once and what was decoded is returned. Throws std::runtime_error with a clear message
+// when the file cannot be decoded.
+//
+// Progress is called on the decoding thread about ten times a second of
+// decoding and once more at the end; its envelope's last bin may still be
+// filling. A decoding error after some audio (a file cut short, garbage in
+// the middle) ends the envelope there instead of throwing.
+TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin,
+                            const std::atomic<bool>* Cancel = nullptr,
+                            const std::function<void(const TLevelEnvelope&)>& Progress = {});
+
+struct TSilence { int64_t Start = 0; int64_t End = 0; };   // samples [Start, End)
+
+// The stretches of at least MinSeconds whose every bin peaks below ThresholdDbfs (e.g. -50.0).
+// Each silence starts and ends at bin boundaries; the last one may end at
+// SampleCount, inside a bin.
+std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double ThresholdDbfs, double MinSeconds);
+
+// A quick first look at the file, in a few tens of milliseconds for an hour:
+// Stretches short stretches (a frame or two each) decoded at evenly spread
+// places, one in the middle of each of Stretches equal bins over the file's
+// length. Each bin's peak is that of its stretch, so a bin shows how loud the
+// file is at one moment inside it, not the loudest moment: loud and silent
+// stretches longer than a bin show as such, short peaks between the sampled
+// moments do not. The places are found by libmpg123's fuzzy seeking (byte
+// offsets from the bitrate, or the Xing table of a VBR file), so on a VBR
+// file a stretch may lie a little away from its bin's middle. SampleCount is
+// libmpg123's estimate of the file's length. Cancel and errors as in
+// DecodeLevels.
+TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches,
+                            const std::atomic<bool>* Cancel = nullptr);

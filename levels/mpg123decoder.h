@@ -1,0 +1,88 @@
+// One MP3 file opened for decoding with libmpg123: gapless, in 32-bit float
+// samples at the file's own rate and channel count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct mpg123_handle_struct;
+
+// The file cannot be opened or decoded; what() says which file and why.
+class EDecodeError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TMpg123Decoder {
+public:
+  // How seeking finds its place.
+  enum class TSeeking {
+    // Exact: a seek walks the frames up to its place.
+    Exact,
+    // Guessed from the bitrate or from the Xing table of a VBR file: quick,
+    // and a little off on a VBR file.
+    Fuzzy
+  };
+
+  // One decoded frame: Values interleaved samples, Values / Channels per channel.
+  struct TFrame {
+    const float* Samples = nullptr;
+    size_t Values = 0;
+    int Channels = 0;
+  };
+
+  // The open file as libmpg123 reads it: through a large buffer.
+  class TInput {
+  public:
+    explicit TInput(std::FILE* File); // takes the file over
+    ~TInput();
+    TInput(const TInput&) = delete;
+    TInput& operator=(const TInput&) = delete;
+    ptrdiff_t Read(unsigned char* Buffer, size_t Bytes); // -1 on a read error
+    int64_t Seek(int64_t Offset, int Whence);            // -1 before the start
+
+  private:
+    std::FILE* FFile;
+    std::vector<unsigned char> FBuffer;
+    int64_t FHeldFrom = 0; // the file's bytes [FHeldFrom, FHeldFrom + FHeld) are in FBuffer
+    size_t FHeld = 0;
+    int64_t FPosition = 0;
+    int64_t FSize = -1;
+  };
+
+  // Opens the file. Throws EDecodeError when it cannot be opened or is no
+  // regular file (a pipe or a device would block the reader or never end).
+  explicit TMpg123Decoder(const std::string& FileName, TSeeking Seeking = TSeeking::Exact);
+  ~TMpg123Decoder();
+  TMpg123Decoder(const TMpg123Decoder&) = delete;
+  TMpg123Decoder& operator=(const TMpg123Decoder&) = delete;
+
+  // Decodes the next frame into Frame; false at the end of the audio. A frame
+  // may hold no samples (the encoder's delay, which gapless decoding drops).
+  // Throws EDecodeError when decoding fails.
+  bool NextFrame(TFrame& Frame);
+
+  // Of the audio decoded so far; 0 before the first frame.
+  int32_t SampleRate() const { return FSampleRate; }
+  // The number of samples the file plays, as libmpg123 knows or estimates it
+  // before decoding; -1 when it cannot tell. Reads the file's first frames.
+  int64_t Length();
+  // Makes the next frame start at (or, fuzzily, near) Sample; returns the
+  // sample it starts at as far as libmpg123 knows.
+  int64_t SeekTo(int64_t Sample);
+
+private:
+  [[noreturn]] void Fail(const std::string& What) const;
+  void ReadFormat();
+
+  std::string FFileName;
+  std::unique_ptr<TInput> FInput;
+  mpg123_handle_struct* FHandle = nullptr;
+  int32_t FSampleRate = 0;
+  int FChannels = 0;
+};

@@ -1,0 +1,33 @@
+// FindSilences: runs of quiet bins in an envelope.
+#include "audiolevels.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double ThresholdDbfs, double MinSeconds)
+{
+  std::vector<TSilence> Silences;
+  if (Levels.SampleRate <= 0 || Levels.SamplesPerBin <= 0)
+    return Silences;
+  const double Threshold = std::pow(10.0, ThresholdDbfs / 20.0);
+  const int64_t MinSamples = static_cast<int64_t>(std::ceil(MinSeconds * Levels.SampleRate));
+  auto Close = [&](size_t FirstBin, size_t EndBin) {
+    const int64_t Start = static_cast<int64_t>(FirstBin) * Levels.SamplesPerBin;
+    const int64_t End = std::min(static_cast<int64_t>(EndBin) * Levels.SamplesPerBin, Levels.SampleCount);
+    if (End - Start >= MinSamples && End > Start)
+      Silences.push_back({Start, End});
+  };
+  size_t RunStart = 0;
+  bool InRun = false;
+  for (size_t Bin = 0; Bin < Levels.Peak.size(); ++Bin) {
+    const bool Quiet = Levels.Peak[Bin] < Threshold;
+    if (Quiet && !InRun)
+      RunStart = Bin;
+    else if (!Quiet && InRun)
+      Close(RunStart, Bin);
+    InRun = Quiet;
+  }
+  if (InRun)
+    Close(RunStart, Levels.Peak.size());
+  return Silences;
+}
