@@ -1,0 +1,65 @@
+// The plan of a split: which stretch of the source each piece plays, and
+// what it is called, worked out and checked before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cuesheet.h"
+#include "timeparse.h"
+#include "tracklist.h"
+
+// What the plan needs of the source: its rate, its length and its own way
+// of turning seconds into samples (TMp3Source::SampleAt).
+struct TSourceClock {
+  int32_t SampleRate = 0;
+  int64_t SampleCount = 0;
+  std::function<int64_t(double)> SampleAt;
+
+  int64_t SampleOf(const TCutTime& Time) const { return Time.ToEnd ? SampleCount : SampleAt(Time.Seconds); }
+};
+
+struct TPiece {
+  int64_t Start = 0, End = 0;    // the source's samples [Start, End)
+  std::string Title, Performer;  // UTF-8, empty where unknown
+};
+
+struct TAlbum {
+  std::string Title, Performer, Date, Genre, Comment;
+};
+
+struct TSplitPlan {
+  TAlbum Album;
+  std::vector<TPiece> Pieces;  // in order, none overlapping another
+};
+
+// A silent stretch of the source, samples [Start, End).
+struct TQuietStretch {
+  int64_t Start = 0, End = 0;
+};
+
+// Each track from its INDEX 01 to the next track's INDEX 01 (so a pregap
+// plays at the end of the track before), the last to the end of the audio.
+// Throws EInputError at the line of a track that starts at or past the end
+// of the audio or not after the track before it.
+TSplitPlan PlanFromCueSheet(const TCueSheet& Sheet, const std::string& SheetName, const TSourceClock& Clock);
+
+// Each track from its START to its END, or else to the next one's START,
+// the last to the end of the audio. Throws EInputError at the line of a time
+// past the end of the audio or a track that starts before the one before it
+// ends.
+TSplitPlan PlanFromTrackList(const std::vector<TListedTrack>& Tracks, const std::string& ListName,
+                             const TSourceClock& Clock);
+
+// Pieces of PieceSamples each; the last one is what is left.
+TSplitPlan PlanEveryPiece(int64_t PieceSamples, const TSourceClock& Clock);
+
+// Count pieces of equal length; the last one also takes what is left.
+TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock);
+
+// Cut in the middle of each silence inside the audio; silences at the start
+// or the end of the audio are no cut points. With TrimSilence each piece
+// leaves out the silence at both of its ends instead.
+TSplitPlan PlanAtSilences(const std::vector<TQuietStretch>& Silences, bool TrimSilence, const TSourceClock& Clock);
