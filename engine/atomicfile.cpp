@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <utility>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -11,7 +13,10 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "signalcleanup.h"
 #endif
 
 namespace {
@@ -22,6 +27,18 @@ constexpr const char* PathSeparators = "\\/";
 constexpr const char* PathSeparators = "/";
 #endif
 
+// -1: not yet read from the environment.
+std::atomic<int> UnnamedTempFiles{-1};
+
+bool UnnamedTempFilesEnabled()
+{
+  if (UnnamedTempFiles.load() < 0) {
+    const char* Off = std::getenv("TRIMBROOK_NO_UNNAMED_TEMP");
+    UnnamedTempFiles.store(Off && *Off && std::string(Off) != "0" ? 0 : 1);
+  }
+  return UnnamedTempFiles.load() == 1;
+}
+
 // The folder part of Path, separator included; empty for a bare name.
 std::string FolderOf(const std::string& Path)
 {
@@ -29,17 +46,20 @@ std::string FolderOf(const std::string& Path)
   return Separator == std::string::npos ? std::string() : Path.substr(0, Separator + 1);
 }
 
-// A fresh name in the target's folder, so the final move stays on one file
-// system. It does not grow with the target's name, which may be near the
-// length limit already.
-std::string TempNameBeside(const std::string& TargetName)
+std::string BaseNameOf(const std::string& Path)
+{
+  return Path.substr(FolderOf(Path).size());
+}
+
+// A fresh name, short whatever the target's name: the target's own name may
+// be as long as the system allows already.
+std::string ShortTempName()
 {
   static std::atomic<unsigned> Counter{0};
   std::random_device Random;
-  const unsigned long long Unique = (static_cast<unsigned long long>(Random()) << 32) ^ Random() ^ Counter++;
-  char Name[48];
-  std::snprintf(Name, sizeof Name, ".trimbrook-%016llx.part", Unique);
-  return FolderOf(TargetName) + Name;
+  char Name[16];
+  std::snprintf(Name, sizeof Name, ".tb%08x", (Random() ^ (Counter++ * 0x9E3779B9u)));
+  return Name;
 }
 
 std::string CreateError(const std::string& TargetName)
@@ -47,87 +67,33 @@ std::string CreateError(const std::string& TargetName)
   return "Cannot create file \"" + TargetName + "\". " + LastSystemErrorText();
 }
 
+} // namespace
+
+void SetUnnamedTempFilesEnabled(bool Enabled)
+{
+  UnnamedTempFiles.store(Enabled ? 1 : 0);
+}
+
 #ifdef _WIN32
+
+namespace {
 
 void RemoveFile(const std::string& Name)
 {
   DeleteFileW(WidePath(Name).c_str());
 }
 
-// Returns false when Replace is off and the target exists.
-bool MoveIntoPlace(const std::string& TempName, const std::string& TargetName, bool Replace)
-{
-  const DWORD Flags = MOVEFILE_WRITE_THROUGH | (Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (MoveFileExW(WidePath(TempName).c_str(), WidePath(TargetName).c_str(), Flags))
-    return true;
-  const DWORD Error = GetLastError();
-  if (!Replace && (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS))
-    return false;
-  throw EFileStreamError(CreateError(TargetName));
-}
-
-void SyncFolder(const std::string&)
-{
-  // MOVEFILE_WRITE_THROUGH already waited for the move to reach the disk.
-}
-
-#else
-
-void RemoveFile(const std::string& Name)
-{
-  ::unlink(Name.c_str());
-}
-
-// Moves without replacing: renameat2 where the kernel and file system offer
-// it, else a hard link (which never replaces) and the removal of the old name.
-bool MoveKeepingExisting(const std::string& TempName, const std::string& TargetName)
-{
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, TempName.c_str(), AT_FDCWD, TargetName.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno == EEXIST)
-    return false;
-  if (errno != EINVAL && errno != ENOSYS)
-    throw EFileStreamError(CreateError(TargetName));
-#endif
-  if (::link(TempName.c_str(), TargetName.c_str()) != 0) {
-    if (errno == EEXIST)
-      return false;
-    throw EFileStreamError(CreateError(TargetName));
-  }
-  ::unlink(TempName.c_str());
-  return true;
-}
-
-bool MoveIntoPlace(const std::string& TempName, const std::string& TargetName, bool Replace)
-{
-  if (!Replace)
-    return MoveKeepingExisting(TempName, TargetName);
-  if (std::rename(TempName.c_str(), TargetName.c_str()) != 0)
-    throw EFileStreamError(CreateError(TargetName));
-  return true;
-}
-
-// The new name is durable only once the folder's entry is on disk too. Some
-// file systems refuse to sync a folder; the file itself is safe by then.
-void SyncFolder(const std::string& TargetName)
-{
-  const std::string Folder = FolderOf(TargetName);
-  const int Handle = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Handle < 0)
-    return;
-  ::fsync(Handle);
-  ::close(Handle);
-}
-
-#endif
-
 } // namespace
 
 TAtomicFile::TAtomicFile(const std::string& TargetName)
-    : FTargetName(TargetName), FTempName(TempNameBeside(TargetName)),
-      FStream(FTempName, TFileStream::TMode::CreateNew, TargetName)
+    : FTargetName(TargetName), FFinalName(TargetName), FTempName(FolderOf(TargetName) + ShortTempName()),
+      FStream(OpenTempFile())
 {
+}
+
+TFileStream TAtomicFile::OpenTempFile()
+{
+  return TFileStream(FTempName, TFileStream::TMode::CreateNew, FTargetName);
 }
 
 TAtomicFile::~TAtomicFile()
@@ -142,13 +108,239 @@ TAtomicFile::~TAtomicFile()
   RemoveFile(FTempName);
 }
 
+bool TAtomicFile::GiveName(bool ReplaceExisting)
+{
+  FStream.Close();
+  // MOVEFILE_WRITE_THROUGH waits for the move to reach the disk.
+  const DWORD Flags = MOVEFILE_WRITE_THROUGH | (ReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (MoveFileExW(WidePath(FTempName).c_str(), WidePath(FFinalName).c_str(), Flags))
+    return true;
+  const DWORD Error = GetLastError();
+  if (!ReplaceExisting && (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS))
+    return false;
+  throw EFileStreamError(CreateError(FTargetName));
+}
+
 bool TAtomicFile::Commit(bool ReplaceExisting)
 {
   FStream.Sync();
-  FStream.Close();
-  if (!MoveIntoPlace(FTempName, FTargetName, ReplaceExisting))
+  if (!GiveName(ReplaceExisting))
     return false;
   FCommitted = true;
-  SyncFolder(FTargetName);
   return true;
 }
+
+#else
+
+namespace {
+
+// The file that Name stands for: symbolic links followed, as far as they
+// lead (a dangling link stands for the file it would name).
+std::string FollowLinks(const std::string& Name, const std::string& TargetName)
+{
+  std::string Path = Name;
+  for (int Hops = 0; Hops < 40; ++Hops) {
+    struct stat Info;
+    if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
+      return Path;
+    std::string Link(4096, '\0');
+    const ssize_t Length = ::readlink(Path.c_str(), Link.data(), Link.size());
+    if (Length < 0)
+      throw EFileStreamError(CreateError(TargetName));
+    Link.resize(static_cast<size_t>(Length));
+    Path = Link.front() == '/' ? Link : FolderOf(Path) + Link;
+  }
+  errno = ELOOP;
+  throw EFileStreamError(CreateError(TargetName));
+}
+
+// Only a regular file may be replaced: putting a file in the place of a
+// device node, a pipe or a folder would break whatever uses it. Returns the
+// permission bits of the existing file, or -1 when there is none.
+int ExistingFileMode(const std::string& FinalName, const std::string& TargetName)
+{
+  struct stat Info;
+  if (::stat(FinalName.c_str(), &Info) != 0)
+    return -1;
+  if (!S_ISREG(Info.st_mode))
+    throw EFileStreamError("Cannot create file \"" + TargetName + "\". Not a regular file");
+  // Set-user-ID and set-group-ID bits stay behind: the new file's owner may
+  // differ from the old one's.
+  return static_cast<int>(Info.st_mode & 0777);
+}
+
+int OpenFolder(const std::string& Folder, const std::string& TargetName)
+{
+  const char* Name = Folder.empty() ? "." : Folder.c_str();
+  // Readable, so that the new entry can be synced; a folder we may write
+  // but not list still takes the file.
+  int Handle = ::open(Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Handle < 0 && errno == EACCES)
+    Handle = ::open(Name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (Handle < 0)
+    throw EFileStreamError(CreateError(TargetName));
+  return Handle;
+}
+
+// The unnamed file, or -1 with errno set. Some file systems and old
+// kernels cannot make one; they answer with one of these errors.
+int OpenUnnamed(int Folder)
+{
+#ifdef O_TMPFILE
+  if (UnnamedTempFilesEnabled())
+    return ::openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#else
+  (void)Folder;
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+bool CannotMakeUnnamed(int Error)
+{
+  return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL;
+}
+
+// Gives the unnamed file Handle the name Name in Folder; never replaces.
+bool LinkUnnamed(int Handle, int Folder, const std::string& Name)
+{
+  char Path[40];
+  std::snprintf(Path, sizeof Path, "/proc/self/fd/%d", Handle);
+  if (::linkat(AT_FDCWD, Path, Folder, Name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+#ifdef AT_EMPTY_PATH
+  // Without /proc, the direct way (which needs CAP_DAC_READ_SEARCH).
+  if (errno == ENOENT)
+    return ::linkat(Handle, "", Folder, Name.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+  return false;
+}
+
+// Moves the name From to To within Folder without replacing: renameat2
+// where the kernel and file system offer it, else a hard link (which never
+// replaces) and the removal of the old name.
+bool RenameKeepingExisting(int Folder, const std::string& From, const std::string& To)
+{
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(Folder, From.c_str(), Folder, To.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+#endif
+  if (::linkat(Folder, From.c_str(), Folder, To.c_str(), 0) != 0)
+    return false;
+  ::unlinkat(Folder, From.c_str(), 0);
+  return true;
+}
+
+} // namespace
+
+TAtomicFile::TAtomicFile(const std::string& TargetName)
+    : FTargetName(TargetName), FFinalName(FollowLinks(TargetName, TargetName)), FStream(OpenTempFile())
+{
+}
+
+TFileStream TAtomicFile::OpenTempFile()
+{
+  if (BaseNameOf(FFinalName).empty()) {
+    errno = EISDIR;
+    throw EFileStreamError(CreateError(FTargetName));
+  }
+  ExistingFileMode(FFinalName, FTargetName);
+  FFolder = OpenFolder(FolderOf(FFinalName), FTargetName);
+  int Handle = OpenUnnamed(FFolder);
+  if (Handle < 0 && !CannotMakeUnnamed(errno)) {
+    const std::string Message = CreateError(FTargetName);
+    ::close(std::exchange(FFolder, -1));
+    throw EFileStreamError(Message);
+  }
+  // The named stand-in.
+  TCleanupSignalsHeld Held;
+  for (int Attempt = 0; Handle < 0 && Attempt < 100; ++Attempt) {
+    FTempName = ShortTempName();
+    Handle = ::openat(FFolder, FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Handle < 0 && errno != EEXIST)
+      break;
+  }
+  if (Handle < 0) {
+    const std::string Message = CreateError(FTargetName);
+    ::close(std::exchange(FFolder, -1));
+    throw EFileStreamError(Message);
+  }
+  if (!FTempName.empty())
+    FCleanupSlot = RegisterTempFile(FFolder, FTempName.c_str());
+  return TFileStream(Handle);
+}
+
+TAtomicFile::~TAtomicFile()
+{
+  try {
+    FStream.Close();
+  } catch (const EFileStreamError&) {
+    // The file is removed anyway; the error that got us here is the one to report.
+  }
+  if (!FCommitted && !FTempName.empty())
+    ::unlinkat(FFolder, FTempName.c_str(), 0);
+  UnregisterTempFile(FCleanupSlot);
+  if (FFolder >= 0)
+    ::close(FFolder);
+}
+
+bool TAtomicFile::GiveName(bool ReplaceExisting)
+{
+  const std::string Name = BaseNameOf(FFinalName);
+  if (!FTempName.empty()) {
+    FStream.Close();
+    if (ReplaceExisting ? ::renameat(FFolder, FTempName.c_str(), FFolder, Name.c_str()) == 0
+                        : RenameKeepingExisting(FFolder, FTempName, Name))
+      return true;
+    if (!ReplaceExisting && errno == EEXIST)
+      return false;
+    throw EFileStreamError(CreateError(FTargetName));
+  }
+  if (!ReplaceExisting) {
+    if (LinkUnnamed(FStream.Handle(), FFolder, Name))
+      return true;
+    if (errno == EEXIST)
+      return false;
+    throw EFileStreamError(CreateError(FTargetName));
+  }
+  // A link never replaces: link under a temporary name, then rename that
+  // over the target in one step.
+  TCleanupSignalsHeld Held;
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    FTempName = ShortTempName();
+    if (LinkUnnamed(FStream.Handle(), FFolder, FTempName))
+      break;
+    const int Error = errno;
+    FTempName.clear();
+    if (Error != EEXIST)
+      break;
+  }
+  if (FTempName.empty())
+    throw EFileStreamError(CreateError(FTargetName));
+  FCleanupSlot = RegisterTempFile(FFolder, FTempName.c_str());
+  if (::renameat(FFolder, FTempName.c_str(), FFolder, Name.c_str()) != 0)
+    throw EFileStreamError(CreateError(FTargetName));
+  return true;
+}
+
+bool TAtomicFile::Commit(bool ReplaceExisting)
+{
+  FStream.Sync();
+  // The target may have appeared or changed while the file was written.
+  const int Mode = ExistingFileMode(FFinalName, FTargetName);
+  if (ReplaceExisting && Mode >= 0 && ::fchmod(FStream.Handle(), static_cast<mode_t>(Mode)) != 0)
+    throw EFileStreamError(CreateError(FTargetName));
+  if (!GiveName(ReplaceExisting))
+    return false;
+  FCommitted = true;
+  UnregisterTempFile(std::exchange(FCleanupSlot, -1));
+  FStream.Close();
+  // The new name is durable only once the folder's entry is on disk too.
+  // Some file systems refuse to sync a folder; the file itself is safe by then.
+  ::fsync(FFolder);
+  return true;
+}
+
+#endif

@@ -68,19 +68,29 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
   }
 }
 
+TFileStream::TFileStream(TNativeHandle Handle) : FHandle(Handle) {}
+
 TFileStream::~TFileStream()
 {
   if (FHandle != INVALID_HANDLE_VALUE)
     CloseHandle(FHandle);
 }
 
-TFileStream::TFileStream(TFileStream&& Other) noexcept : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)) {}
+TFileStream::TFileStream(TFileStream&& Other) noexcept
+    : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)), FIdentity(Other.FIdentity)
+{
+}
 
 TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
 {
   std::swap(FHandle, Other.FHandle);
+  std::swap(FIdentity, Other.FIdentity);
   return *this;
 }
+
+// The source is opened without FILE_SHARE_WRITE or FILE_SHARE_DELETE: no one
+// can write, replace or rename it while it is open.
+void TFileStream::CheckUnchanged(const std::string&) const {}
 
 void TFileStream::Seek(int64_t Position)
 {
@@ -147,6 +157,22 @@ std::string LastSystemErrorText()
   return std::generic_category().message(errno);
 }
 
+namespace {
+
+TFileIdentity IdentityOf(const struct stat& Info)
+{
+  constexpr int64_t Nano = 1000000000;
+  TFileIdentity Identity;
+  Identity.Size = static_cast<int64_t>(Info.st_size);
+  Identity.Modified = static_cast<int64_t>(Info.st_mtim.tv_sec) * Nano + Info.st_mtim.tv_nsec;
+  Identity.Changed = static_cast<int64_t>(Info.st_ctim.tv_sec) * Nano + Info.st_ctim.tv_nsec;
+  Identity.Device = static_cast<uint64_t>(Info.st_dev);
+  Identity.Inode = static_cast<uint64_t>(Info.st_ino);
+  return Identity;
+}
+
+} // namespace
+
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
 {
   if (Mode == TMode::Read) {
@@ -166,6 +192,7 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
                                       : "Cannot open file \"" + FileName + "\". Not a regular file");
     }
     ::fcntl(FHandle, F_SETFL, 0);
+    FIdentity = IdentityOf(Info);
   } else {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle < 0)
@@ -173,18 +200,35 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
   }
 }
 
+TFileStream::TFileStream(TNativeHandle Handle) : FHandle(Handle) {}
+
 TFileStream::~TFileStream()
 {
   if (FHandle >= 0)
     ::close(FHandle);
 }
 
-TFileStream::TFileStream(TFileStream&& Other) noexcept : FHandle(std::exchange(Other.FHandle, -1)) {}
+TFileStream::TFileStream(TFileStream&& Other) noexcept
+    : FHandle(std::exchange(Other.FHandle, -1)), FIdentity(Other.FIdentity)
+{
+}
 
 TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
 {
   std::swap(FHandle, Other.FHandle);
+  std::swap(FIdentity, Other.FIdentity);
   return *this;
+}
+
+// Both the open file and the name: a writer changes the first, a program
+// that saves by writing a new file and renaming it over the old one the
+// second.
+void TFileStream::CheckUnchanged(const std::string& FileName) const
+{
+  struct stat Open, Named;
+  if (::fstat(FHandle, &Open) != 0 || ::stat(FileName.c_str(), &Named) != 0 || IdentityOf(Open) != FIdentity ||
+      IdentityOf(Named) != FIdentity)
+    throw EFileStreamError("\"" + FileName + "\" changed while it was being cut");
 }
 
 void TFileStream::Seek(int64_t Position)

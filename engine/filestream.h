@@ -13,8 +13,24 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// What tells a changed file from an unchanged one.
+struct TFileIdentity {
+  int64_t Size = 0;
+  int64_t Modified = 0;  // nanoseconds
+  int64_t Changed = 0;   // nanoseconds; moves even when a writer puts the modification time back
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
 class TFileStream {
 public:
+#ifdef _WIN32
+  using TNativeHandle = void*;
+#else
+  using TNativeHandle = int;
+#endif
+
   enum class TMode {
     Read,      // an existing file, read-only; others may read but not write it
     CreateNew  // a new file for writing; fails when the name exists
@@ -24,6 +40,8 @@ public:
   // 'Cannot create file "<ShownName>". <reason>' for CreateNew (ShownName
   // defaults to FileName; a temporary file reports the file it stands for).
   TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName = {});
+  // Takes over a handle opened elsewhere (for writing) and closes it.
+  explicit TFileStream(TNativeHandle Handle);
   ~TFileStream();
   TFileStream(TFileStream&& Other) noexcept;
   TFileStream& operator=(TFileStream&& Other) noexcept;
@@ -45,12 +63,19 @@ public:
   // failure of an earlier write at this point.
   void Close();
 
+  // Throws EFileStreamError('"<FileName>" changed while it was being cut')
+  // when the file opened for reading is no longer as it was when opened:
+  // written to (size or times), or its name now taken by another file.
+  // A cut checks this before its output takes the target's name, since
+  // frames read from a file that someone writes at the same time may be
+  // half old, half new.
+  void CheckUnchanged(const std::string& FileName) const;
+
+  TNativeHandle Handle() const { return FHandle; }
+
 private:
-#ifdef _WIN32
-  void* FHandle;
-#else
-  int FHandle;
-#endif
+  TNativeHandle FHandle;
+  TFileIdentity FIdentity;  // recorded for TMode::Read
 };
 
 extern const char* const StreamReadError;

@@ -80,6 +80,7 @@ bool TMP3::SaveSegment(const std::string& TargetName, int32_t StartSeconds, int3
     WriteSampleExactSegment(Target, Low, High, IncludeTags);
   else
     WriteSegment(Target, FrameRangeOf(Low, High), Low, IncludeTags);
+  FSource.CheckUnchanged(FFileName);
   if (!Target.Commit(Replace))
     throw ETargetExists(TargetExistsMessage(TargetName));
   return true;

@@ -1,10 +1,20 @@
 // The output file is complete or absent: an existing file is replaced only
 // by a whole segment, kept when asked, never confused with the source, and a
-// failure leaves no temporary file behind.
+// failure leaves no temporary file behind, with the unnamed temporary file
+// and with the named one that stands in where a file system cannot make
+// unnamed files. Only regular files are replaced; symbolic links lead to
+// the file they name.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "atomicfile.h"
 #include "mp3header.h"
@@ -13,6 +23,18 @@
 namespace {
 
 const std::vector<uint8_t> OldContent = {'o', 'l', 'd'};
+
+// Runs Test once with each kind of temporary file.
+template <typename TTest>
+void WithEachTempFileKind(TTest Test)
+{
+  for (const bool Unnamed : {true, false}) {
+    SCOPED_TRACE(Unnamed ? "unnamed temporary file" : "named temporary file");
+    SetUnnamedTempFilesEnabled(Unnamed);
+    Test();
+  }
+  SetUnnamedTempFilesEnabled(true);
+}
 
 TEST(TargetFile, ReplaceExistingWritesTheWholeSegment)
 {
@@ -44,15 +66,17 @@ TEST(TargetFile, KeepExistingRefusesATakenName)
 // The name may be taken by someone else while the segment is written.
 TEST(TargetFile, NameTakenDuringTheWriteIsKept)
 {
-  TTempDir Dir;
-  {
-    TAtomicFile Target(Dir / "song(2).mp3");
-    Target.Stream().WriteExact("new", 3);
-    WriteAll(Dir / "song(2).mp3", OldContent);
-    EXPECT_FALSE(Target.Commit(false));
-  }
-  EXPECT_EQ(ReadAll(Dir / "song(2).mp3"), OldContent);
-  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"song(2).mp3"});
+  WithEachTempFileKind([] {
+    TTempDir Dir;
+    {
+      TAtomicFile Target(Dir / "song(2).mp3");
+      Target.Stream().WriteExact("new", 3);
+      WriteAll(Dir / "song(2).mp3", OldContent);
+      EXPECT_FALSE(Target.Commit(false));
+    }
+    EXPECT_EQ(ReadAll(Dir / "song(2).mp3"), OldContent);
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"song(2).mp3"});
+  });
 }
 
 TEST(TargetFile, TheSourceItselfIsRefused)
@@ -94,26 +118,143 @@ TEST(TargetFile, MissingFolderCannotBeCreated)
 // that name stays as it was and the temporary file is gone.
 TEST(TargetFile, FullDiskKeepsTheOldFileAndLeavesNoTrace)
 {
-  TTempDir Dir;
-  WriteAll(Dir / "cut.mp3", OldContent);
-  TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
-  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit Saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
-  rlimit Small = Saved;
-  Small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-  std::string Message;
-  try {
-    Mp3.SaveSegment(Dir / "cut.mp3", 0, 30, false);
-  } catch (const EFileStreamError& Error) {
-    Message = Error.what();
+  WithEachTempFileKind([] {
+    TTempDir Dir;
+    WriteAll(Dir / "cut.mp3", OldContent);
+    TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+    rlimit Small = Saved;
+    Small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    std::string Message;
+    try {
+      Mp3.SaveSegment(Dir / "cut.mp3", 0, 30, false);
+    } catch (const EFileStreamError& Error) {
+      Message = Error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &Saved);
+    std::signal(SIGXFSZ, OldHandler);
+    EXPECT_EQ(Message, "Stream write error");
+    EXPECT_EQ(ReadAll(Dir / "cut.mp3"), OldContent);
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
+  });
+}
+
+// A device node, a pipe, a socket or a folder under the target's name stays
+// what it is: the cut is refused before a byte is written.
+TEST(TargetFile, OnlyARegularFileIsReplaced)
+{
+  struct TOddTarget {
+    const char* Name;
+    std::function<bool(const std::string&)> Make;  // false: cannot be made here
+    std::filesystem::file_type Type;
+  };
+  const TOddTarget Targets[] = {
+      {"pipe", [](const std::string& Path) { return mkfifo(Path.c_str(), 0666) == 0; },
+       std::filesystem::file_type::fifo},
+      {"folder", [](const std::string& Path) { return std::filesystem::create_directory(Path); },
+       std::filesystem::file_type::directory},
+      {"socket",
+       [](const std::string& Path) {
+         sockaddr_un Address = {};
+         Address.sun_family = AF_UNIX;
+         if (Path.size() >= sizeof Address.sun_path)
+           return false;
+         std::copy(Path.begin(), Path.end(), Address.sun_path);
+         const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool Bound = bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+         close(Socket);
+         return Bound;
+       },
+       std::filesystem::file_type::socket},
+      // Like /dev/null; making one needs root.
+      {"device", [](const std::string& Path) { return mknod(Path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       std::filesystem::file_type::character},
+  };
+  TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+  for (const auto& Target : Targets) {
+    SCOPED_TRACE(Target.Name);
+    TTempDir Dir;
+    const std::string Path = Dir / "cut.mp3";
+    if (!Target.Make(Path)) {
+      std::printf("%s: cannot be made here, not tested\n", Target.Name);
+      continue;
+    }
+    try {
+      Mp3.SaveSegment(Path, 0, 5, false);
+      ADD_FAILURE() << "no error";
+    } catch (const EFileStreamError& Error) {
+      EXPECT_EQ(Error.what(), "Cannot create file \"" + Path + "\". Not a regular file");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(Path).type(), Target.Type);
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
   }
-  setrlimit(RLIMIT_FSIZE, &Saved);
-  std::signal(SIGXFSZ, OldHandler);
-  EXPECT_EQ(Message, "Stream write error");
-  EXPECT_EQ(ReadAll(Dir / "cut.mp3"), OldContent);
-  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
+}
+
+// The link stays and the file it names gets the cut, also one that does
+// not exist yet.
+TEST(TargetFile, SymbolicLinkLeadsToTheFileItNames)
+{
+  WithEachTempFileKind([] {
+    TTempDir Dir;
+    std::filesystem::create_directory(Dir / "music");
+    WriteAll(Dir / "music/old.mp3", OldContent);
+    std::filesystem::create_symlink("music/old.mp3", Dir / "link.mp3");
+    std::filesystem::create_symlink("music/new.mp3", Dir / "dangling.mp3");
+    TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "plain.mp3", 0, 5, false));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "link.mp3", 0, 5, false));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false, TTargetMode::KeepExisting));
+    const auto Expected = ReadAll(Dir / "plain.mp3");
+    for (const char* Link : {"link.mp3", "dangling.mp3"})
+      EXPECT_TRUE(std::filesystem::is_symlink(Dir / Link)) << Link;
+    EXPECT_EQ(ReadAll(Dir / "music/old.mp3"), Expected);
+    EXPECT_EQ(ReadAll(Dir / "music/new.mp3"), Expected);
+    EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"dangling.mp3", "link.mp3", "music", "plain.mp3"}));
+  });
+}
+
+TEST(TargetFile, ReplacingKeepsThePermissionBits)
+{
+  WithEachTempFileKind([] {
+    TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+    for (const mode_t Mode : {0600, 0640, 0755}) {
+      TTempDir Dir;
+      WriteAll(Dir / "cut.mp3", OldContent);
+      ASSERT_EQ(chmod((Dir / "cut.mp3").c_str(), Mode), 0);
+      ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 5, false));
+      struct stat Info;
+      ASSERT_EQ(stat((Dir / "cut.mp3").c_str(), &Info), 0);
+      EXPECT_EQ(Info.st_mode & 07777, Mode);
+      EXPECT_NE(ReadAll(Dir / "cut.mp3"), OldContent);
+    }
+  });
+}
+
+// A name as long as the file system allows, and a path as long as the
+// system allows: the temporary file's name must fit wherever the target's
+// does.
+TEST(TargetFile, LongestNamesWork)
+{
+  WithEachTempFileKind([] {
+    TTempDir Dir;
+    const std::string LongName = std::string(251, 'n') + ".mp3";
+    std::string Folder = Dir.Path().string();
+    while (Folder.size() + 1 + 255 < 4090) {
+      Folder += "/" + std::string(250, 'f');
+      std::filesystem::create_directory(Folder);
+    }
+    const std::string LongPath = Folder + "/" + std::string(4089 - Folder.size(), 'p');
+    TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+    for (const std::string& Target : {Dir / LongName, LongPath}) {
+      ASSERT_TRUE(Mp3.SaveSegment(Target, 0, 5, false)) << Target.size();
+      ASSERT_TRUE(Mp3.SaveSegment(Target, 5, 10, false)) << Target.size();  // replacing, too
+      EXPECT_EQ(DecoderComplaints(Target), "");
+    }
+    EXPECT_EQ(Dir.Files(), (std::vector<std::string>{std::string(250, 'f'), LongName}));
+  });
 }
 
 } // namespace
