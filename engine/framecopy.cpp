@@ -21,8 +21,11 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopie
     const auto Bytes = Reader.Peek(Run.Start, static_cast<size_t>(Run.End - Run.Start));
     if (Bytes.empty())
       throw EFileStreamError(StreamReadError);
-    Writer.Write(Bytes);
     Copied.MusicCrc = LameTagCrc(Bytes, Copied.MusicCrc);
+    // From a mapping the kernel copies the bytes without their passing
+    // through here; what it leaves goes out as a write.
+    const size_t ByKernel = Reader.Mapped() ? Writer.CopyFrom(Reader.Stream(), Run.Start, Bytes.size()) : 0;
+    Writer.Write(Bytes.subspan(ByKernel));
     Run.Start += static_cast<int64_t>(Bytes.size());
   }
 }

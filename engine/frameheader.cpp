@@ -22,10 +22,17 @@ constexpr int32_t Mpeg2SamplesPerFrame = 576;
 constexpr int32_t Mpeg1SideInfo[2] = {32, 17};
 constexpr int32_t Mpeg2SideInfo[2] = {17, 9};
 
-// Version bits (bits 4-3 of the second byte): 00 MPEG-2.5, 01 reserved,
-// 10 MPEG-2, 11 MPEG-1. Layer bits (2-1): 01 is Layer III.
-constexpr uint8_t SyncMask = 0xE0;
+// The bit fields of the header (see the diagram in frameheader.h).
+constexpr uint8_t SyncBits = 0xE0;         // byte 1, with all of byte 0
+constexpr int VersionShift = 3;            // byte 1
+constexpr int LayerShift = 1;              // byte 1
 constexpr uint8_t LayerIIIBits = 0x01;
+constexpr uint8_t NoCrcBit = 0x01;         // byte 1: the protection bit, set when no CRC follows
+constexpr int BitrateShift = 4;            // byte 2
+constexpr uint8_t BitrateBits = 0xF0;
+constexpr int RateShift = 2;               // byte 2
+constexpr uint8_t PaddingBit = 0x02;       // byte 2
+constexpr int ChannelModeShift = 6;        // byte 3
 
 std::optional<TMpegVersion> VersionOf(uint8_t VersionBits)
 {
@@ -64,29 +71,29 @@ int32_t FrameLengthOf(int32_t SamplesPerFrame, int32_t Bitrate, int32_t SampleRa
 
 bool TFrameHeader::SameStream(const TFrameHeader& Other) const
 {
-  return Version == Other.Version && SampleRate == Other.SampleRate && IsMono() == Other.IsMono();
+  return Version == Other.Version && SampleRate == Other.SampleRate;
 }
 
 std::optional<TFrameHeader> DecodeFrameHeader(const uint8_t* Bytes)
 {
-  if (Bytes[0] != 0xFF || (Bytes[1] & SyncMask) != SyncMask)
+  if (Bytes[0] != 0xFF || (Bytes[1] & SyncBits) != SyncBits)
     return std::nullopt;
-  if (((Bytes[1] >> 1) & 0x03) != LayerIIIBits)
+  if (((Bytes[1] >> LayerShift) & 0x03) != LayerIIIBits)
     return std::nullopt;
-  const auto Version = VersionOf((Bytes[1] >> 3) & 0x03);
-  const int BitrateIndex = Bytes[2] >> 4;
-  const int RateIndex = (Bytes[2] >> 2) & 0x03;
-  if (!Version || BitrateIndex == 0 || BitrateIndex == 15 || RateIndex == 3)
+  const auto Version = VersionOf((Bytes[1] >> VersionShift) & 0x03);
+  const int BitrateIndex = Bytes[2] >> BitrateShift;
+  const int RateIndex = (Bytes[2] >> RateShift) & 0x03;
+  if (!Version || BitrateIndex < LowestBitrateIndex || BitrateIndex > HighestBitrateIndex || RateIndex == 3)
     return std::nullopt;
 
   TFrameHeader Header;
   Header.Version = *Version;
-  Header.HasCrc = (Bytes[1] & 0x01) == 0;
+  Header.HasCrc = (Bytes[1] & NoCrcBit) == 0;
   Header.BitrateIndex = BitrateIndex;
   Header.Bitrate = BitrateOf(Header.Version, BitrateIndex);
   Header.SampleRate = RateOf(Header.Version, RateIndex);
-  Header.Padding = (Bytes[2] & 0x02) != 0;
-  Header.ChannelMode = Bytes[3] >> 6;
+  Header.Padding = (Bytes[2] & PaddingBit) != 0;
+  Header.ChannelMode = static_cast<TChannelMode>(Bytes[3] >> ChannelModeShift);
   const bool IsMpeg1 = Header.Version == TMpegVersion::Mpeg1;
   Header.SamplesPerFrame = IsMpeg1 ? Mpeg1SamplesPerFrame : Mpeg2SamplesPerFrame;
   Header.SideInfoSize = (IsMpeg1 ? Mpeg1SideInfo : Mpeg2SideInfo)[Header.IsMono() ? 1 : 0];
@@ -96,18 +103,26 @@ std::optional<TFrameHeader> DecodeFrameHeader(const uint8_t* Bytes)
 
 int32_t MinFrameLength(const TFrameHeader& Header)
 {
-  return FrameLengthOf(Header.SamplesPerFrame, BitrateOf(Header.Version, 1), Header.SampleRate, false);
+  return FrameLengthOf(Header.SamplesPerFrame, BitrateOf(Header.Version, LowestBitrateIndex), Header.SampleRate,
+                       false);
+}
+
+int32_t StereoSideInfoSize(const TFrameHeader& Header)
+{
+  return (Header.Version == TMpegVersion::Mpeg1 ? Mpeg1SideInfo : Mpeg2SideInfo)[0];
+}
+
+TFrameHeaderBytes WithBitrateIndex(const uint8_t* Reference, int BitrateIndex)
+{
+  return {Reference[0], static_cast<uint8_t>(Reference[1] | NoCrcBit),
+          static_cast<uint8_t>((Reference[2] & ~(BitrateBits | PaddingBit)) | (BitrateIndex << BitrateShift)),
+          Reference[3]};
 }
 
 std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, int32_t Payload)
 {
-  constexpr uint8_t NoCrcBit = 0x01;     // protection bit set: no CRC follows
-  constexpr uint8_t BitrateBits = 0xF0;
-  constexpr uint8_t PaddingBit = 0x02;
-  for (int Index = 1; Index <= 14; ++Index) {
-    TFrameHeaderBytes Bytes = {Reference[0], static_cast<uint8_t>(Reference[1] | NoCrcBit),
-                               static_cast<uint8_t>((Reference[2] & ~(BitrateBits | PaddingBit)) | (Index << 4)),
-                               Reference[3]};
+  for (int Index = LowestBitrateIndex; Index <= HighestBitrateIndex; ++Index) {
+    const TFrameHeaderBytes Bytes = WithBitrateIndex(Reference, Index);
     const auto Header = DecodeFrameHeader(Bytes.data());
     if (!Header)
       return std::nullopt;

@@ -6,8 +6,11 @@ namespace {
 
 // The longest stretch a frame check needs: a whole frame and the next header.
 constexpr size_t FrameWithNextHeader = MaxFrameLength + FrameHeaderSize;
-// How much the sync search scans per look at the reader.
-constexpr size_t ScanWindow = 64 * 1024;
+// How much the sync search scans per look at the reader. Far smaller than a
+// block, so that stepping past a failed candidate finds the next window
+// still held: the reader refills once per block, and the search stays linear
+// in the bytes it passes over, even over long runs of 0xFF.
+constexpr size_t ScanWindow = 4 * 1024;
 
 } // namespace
 
@@ -29,10 +32,13 @@ std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offse
   return Header;
 }
 
-std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference)
+std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference,
+                                    int64_t Until)
 {
   int64_t Position = From;
   for (;;) {
+    if (Position >= Until)
+      return std::nullopt;
     const auto View = Reader.Peek(Position, ScanWindow);
     if (View.size() < FrameHeaderSize)
       return std::nullopt;

@@ -21,8 +21,9 @@ struct TFrameSpan {
 // follows it, or it ends exactly where the reader ends.
 std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offset, const TFrameHeader* Reference);
 
-// The first confirmed frame at or after From.
-std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference);
+// The first confirmed frame at or after From, and before Until.
+std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference,
+                                    int64_t Until = INT64_MAX);
 
 // Steps through whole frames from Start, following each header's length.
 // Where the chain breaks (a corrupt or foreign header) it resynchronises on

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -73,6 +74,9 @@ struct TCutRequest {
 
 struct TStreamLayout;
 class TFrameIndex;
+struct TCutSource;
+class TPieceWriter;
+class TMP3;
 
 class TMp3Source {
 public:
@@ -110,7 +114,13 @@ public:
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
 
 private:
-  const TFrameIndex& Frames();
+  friend class TMP3;
+  using TLayoutWriter = std::function<void(TCutSource&, TPieceWriter&)>;
+  // The steps every cut takes around its layout: the target checked,
+  // written through a temporary file, the source checked, the file put in
+  // place.
+  int64_t WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout);
+  const TFrameIndex* Frames();
 
   std::string FFileName;
   TFileStream FSource;

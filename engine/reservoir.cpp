@@ -38,8 +38,10 @@ std::span<const uint8_t> MainDataOf(std::span<const uint8_t> Frame, const TFrame
 
 int64_t ReservoirReachInFrames(const TFrameHeader& Header)
 {
-  // The shortest frame with a CRC leaves the least room for main data.
-  const int32_t Room = std::max(1, MinFrameLength(Header) - FrameHeaderSize - FrameCrcSize - Header.SideInfoSize);
+  // The shortest two-channel frame with a CRC leaves the least room for main
+  // data; a stream may switch between one and two channels.
+  const int32_t Room =
+      std::max(1, MinFrameLength(Header) - FrameHeaderSize - FrameCrcSize - StereoSideInfoSize(Header));
   return (MaxMainDataBegin(Header) + Room - 1) / Room;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bigendian.h"
+
 namespace {
 
 constexpr size_t MarkerSize = 4;
@@ -11,33 +13,8 @@ constexpr uint32_t BytesFlag = 0x2;
 constexpr uint32_t TocFlag = 0x4;
 constexpr uint32_t QualityFlag = 0x8;
 
-// The LAME extension, counted from its start.
-constexpr size_t LameDelayPadding = 21;  // two 12-bit values in 3 bytes
-constexpr size_t LameMusicLength = 28;
-constexpr size_t LameMusicCrc = 32;
-constexpr size_t LameTagCrcField = 34;
-constexpr size_t LameSize = 36;
 // Encoders that write the extension, by its first four bytes.
 constexpr const char* LameEncoders[] = {"LAME", "Lavc", "Lavf"};
-
-uint32_t ReadBigEndian32(const uint8_t* Bytes)
-{
-  return (uint32_t{Bytes[0]} << 24) | (uint32_t{Bytes[1]} << 16) | (uint32_t{Bytes[2]} << 8) | Bytes[3];
-}
-
-void WriteBigEndian16(uint8_t* Bytes, uint16_t Value)
-{
-  Bytes[0] = static_cast<uint8_t>(Value >> 8);
-  Bytes[1] = static_cast<uint8_t>(Value);
-}
-
-void WriteBigEndian32(uint8_t* Bytes, uint32_t Value)
-{
-  Bytes[0] = static_cast<uint8_t>(Value >> 24);
-  Bytes[1] = static_cast<uint8_t>(Value >> 16);
-  Bytes[2] = static_cast<uint8_t>(Value >> 8);
-  Bytes[3] = static_cast<uint8_t>(Value);
-}
 
 bool IsLameEncoder(const uint8_t* Bytes)
 {
@@ -81,6 +58,30 @@ TFieldOffsets FieldOffsetsOf(size_t MarkerOffset, uint32_t Flags)
 
 } // namespace
 
+namespace {
+
+bool Inside(std::optional<size_t> Field, size_t Width, size_t Length)
+{
+  return Field && *Field + Width <= Length;
+}
+
+std::optional<TLameExtension> ReadLameExtension(const uint8_t* Bytes, size_t Lame, size_t Length)
+{
+  if (Lame + LameField::DelayPadding + 3 > Length || !IsLameEncoder(Bytes + Lame))
+    return std::nullopt;
+  const uint8_t* DelayPadding = Bytes + Lame + LameField::DelayPadding;
+  TLameExtension Extension;
+  Extension.Offset = Lame;
+  Extension.EncoderDelay = (DelayPadding[0] << 4) | (DelayPadding[1] >> 4);
+  Extension.EncoderPadding = ((DelayPadding[1] & 0x0F) << 8) | DelayPadding[2];
+  if (Lame + LameField::MusicLength + 4 <= Length)
+    Extension.MusicLength = ReadBigEndian32(Bytes + Lame + LameField::MusicLength);
+  Extension.Whole = Lame + LameField::Size <= Length;
+  return Extension;
+}
+
+} // namespace
+
 std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header)
 {
   const size_t Length = std::min(Frame.size(), static_cast<size_t>(Header.FrameLength));
@@ -97,39 +98,30 @@ std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const 
   Xing.IsInfo = IsInfo;
   Xing.MarkerOffset = Marker;
   const TFieldOffsets Offsets = FieldOffsetsOf(Marker, ReadBigEndian32(Bytes + Marker + MarkerSize));
-  if (Offsets.End > Length)
-    return Xing;
-  if (Offsets.Frames)
+  if (Inside(Offsets.Frames, 4, Length))
     Xing.FrameCount = ReadBigEndian32(Bytes + *Offsets.Frames);
-  if (Offsets.Bytes)
+  if (Inside(Offsets.Bytes, 4, Length))
     Xing.ByteCount = ReadBigEndian32(Bytes + *Offsets.Bytes);
-  if (Offsets.Toc) {
+  if (Inside(Offsets.Toc, XingTocSize, Length)) {
     Xing.Toc.emplace();
     std::copy_n(Bytes + *Offsets.Toc, XingTocSize, Xing.Toc->begin());
   }
-  const size_t Lame = Offsets.End;
-  if (Lame + LameSize <= Length && IsLameEncoder(Bytes + Lame)) {
-    const uint8_t* DelayPadding = Bytes + Lame + LameDelayPadding;
-    Xing.Lame = TLameExtension{Lame, (DelayPadding[0] << 4) | (DelayPadding[1] >> 4),
-                               ((DelayPadding[1] & 0x0F) << 8) | DelayPadding[2],
-                               ReadBigEndian32(Bytes + Lame + LameMusicLength)};
-  }
+  Xing.Lame = ReadLameExtension(Bytes, Offsets.End, Length);
   return Xing;
 }
 
 void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update)
 {
   uint8_t* Bytes = Frame.data();
+  const size_t Length = Frame.size();
   const TFieldOffsets Offsets = FieldOffsetsOf(Xing.MarkerOffset, ReadBigEndian32(Bytes + Xing.MarkerOffset + MarkerSize));
-  if (Offsets.End > Frame.size())
-    return;
-  if (Offsets.Frames)
+  if (Inside(Offsets.Frames, 4, Length))
     WriteBigEndian32(Bytes + *Offsets.Frames, Update.FrameCount);
-  if (Offsets.Bytes)
+  if (Inside(Offsets.Bytes, 4, Length))
     WriteBigEndian32(Bytes + *Offsets.Bytes, Update.ByteCount);
-  if (Offsets.Toc)
+  if (Inside(Offsets.Toc, XingTocSize, Length))
     std::copy(Update.Toc.begin(), Update.Toc.end(), Bytes + *Offsets.Toc);
-  if (!Xing.Lame || Xing.Lame->Offset + LameSize > Frame.size())
+  if (!Xing.Lame)
     return;
 
   const size_t Lame = Xing.Lame->Offset;
@@ -139,20 +131,23 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
       Update.EncoderDelay.value_or(Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0), 0, MaxLameSamples);
   const int32_t Padding = std::clamp(
       Update.EncoderPadding.value_or(Update.KeepEncoderPadding ? Xing.Lame->EncoderPadding : 0), 0, MaxLameSamples);
-  uint8_t* DelayPadding = Bytes + Lame + LameDelayPadding;
+  uint8_t* DelayPadding = Bytes + Lame + LameField::DelayPadding;
   DelayPadding[0] = static_cast<uint8_t>(Delay >> 4);
   DelayPadding[1] = static_cast<uint8_t>(((Delay & 0x0F) << 4) | (Padding >> 8));
   DelayPadding[2] = static_cast<uint8_t>(Padding);
-  WriteBigEndian32(Bytes + Lame + LameMusicLength, Update.ByteCount);
-  WriteBigEndian16(Bytes + Lame + LameMusicCrc, Update.MusicCrc);
+  if (Lame + LameField::MusicLength + 4 <= Length)
+    WriteBigEndian32(Bytes + Lame + LameField::MusicLength, Update.ByteCount);
+  if (Lame + LameField::MusicCrc + 2 <= Length)
+    WriteBigEndian16(Bytes + Lame + LameField::MusicCrc, Update.MusicCrc);
   // The tag CRC covers the music CRC, so it comes last.
-  WriteBigEndian16(Bytes + Lame + LameTagCrcField, LameTagCrc({Bytes, Lame + LameTagCrcField}));
+  if (Xing.Lame->Whole)
+    WriteBigEndian16(Bytes + Lame + LameField::TagCrc, LameTagCrc({Bytes, Lame + LameField::TagCrc}));
 }
 
 std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo)
 {
   constexpr uint32_t AllFields = FramesFlag | BytesFlag | TocFlag | QualityFlag;
-  const size_t Needed = MarkerSize + 4 + 4 + 4 + XingTocSize + 4 + LameSize;
+  const size_t Needed = MarkerSize + 4 + 4 + 4 + XingTocSize + 4 + LameField::Size;
   const auto HeaderBytes = SmallestFrameHolding(Reference, static_cast<int32_t>(Needed));
   if (!HeaderBytes)
     return {};

@@ -17,11 +17,24 @@
 constexpr size_t XingTocSize = 100;
 using TXingToc = std::array<uint8_t, XingTocSize>;
 
+// The LAME extension behind the Xing fields, by the offset of each field from
+// its start. Older muxers wrote header frames too short for the whole of it:
+// the fields that lie inside the frame count, the others do not exist.
+namespace LameField {
+constexpr size_t Encoder = 0;        // 4 bytes: "LAME", "Lavc" or "Lavf"
+constexpr size_t DelayPadding = 21;  // two 12-bit values in 3 bytes
+constexpr size_t MusicLength = 28;   // 4 bytes, big-endian
+constexpr size_t MusicCrc = 32;      // 2 bytes: CRC-16 of the audio frames
+constexpr size_t TagCrc = 34;        // 2 bytes: CRC-16 of the header frame up to here
+constexpr size_t Size = 36;
+} // namespace LameField
+
 struct TLameExtension {
   size_t Offset = 0;            // in the frame
   int32_t EncoderDelay = 0;     // samples the encoder put before the audio
   int32_t EncoderPadding = 0;   // samples it put after the audio
-  uint32_t MusicLength = 0;     // bytes: the header frame and the audio frames
+  std::optional<uint32_t> MusicLength;  // bytes: the header frame and the audio frames
+  bool Whole = false;           // all of it lies inside the frame
 };
 
 struct TXingHeader {
@@ -35,7 +48,8 @@ struct TXingHeader {
 
 // Reads the header from the bytes of a first frame (as many as there are),
 // or none when the frame carries neither marker where its side information
-// ends. Fields that do not fit in the frame are left out.
+// ends. Fields that do not lie inside the frame are left out; a LAME
+// extension counts when its delay and padding lie inside.
 std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header);
 
 // What a segment's header frame must say about the segment.
@@ -52,7 +66,8 @@ struct TXingUpdate {
 };
 
 // Rewrites the fields that Xing says are present, and the LAME extension's
-// delay, padding, music length, music CRC and tag CRC.
+// delay, padding, music length, music CRC and tag CRC, each where it lies
+// inside the frame.
 void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TXingUpdate& Update);
 
 // The largest encoder delay or padding the LAME extension can hold (12 bits).

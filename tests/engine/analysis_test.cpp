@@ -33,6 +33,10 @@ const TAnalysisCase AnalysisCases[] = {
     {"id3v2_picture.mp3", true, 1152, 44100, true, 0},
     {"id3v1.mp3", false, 1152, 44100, true, 128},
     {"tags_both.mp3", true, 1152, 44100, true, 128},
+    {"vbr_noheader_44k.mp3", true, 1152, 44100, false, 0},
+    {"joined_bitrates.mp3", true, 1152, 44100, false, 0},
+    {"fraction_44k.mp3", false, 1152, 44100, true, 0},
+    {"stereo_mono_44k.mp3", false, 1152, 44100, false, 0},
 };
 
 // Where the first frame must be: right behind the ID3v2 tag, if any.
@@ -57,27 +61,23 @@ TEST(Analysis, RealEncoderFiles)
     const double FrameSeconds = static_cast<double>(Case.SamplesPerFrame) / Case.SampleRate;
     EXPECT_DOUBLE_EQ(Mp3.SecondsPerFrame(), FrameSeconds);
 
-    // The playing time is that of the audio frames: the header frame is no
-    // audio. A CBR file without one is measured by its bytes, within a frame.
+    // The whole file is a clean run of frames from the first one on.
     const auto Frames = WalkFrames(Bytes, Mp3.AudioStart(), static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
     EXPECT_EQ(Frames.End, static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
-    const size_t AudioFrames = Frames.Offsets.size() - (Case.HasHeaderFrame ? 1 : 0);
-    const double Tolerance = Case.HasHeaderFrame ? 1e-9 : FrameSeconds;
-    EXPECT_NEAR(Mp3.Duration(), AudioFrames * FrameSeconds, Tolerance);
     EXPECT_EQ(Mp3.FrameLengthAt(Mp3.AudioStart()), Frames.Offsets.size() > 1 ? Frames.Offsets[1] - Frames.Offsets[0] : 0);
   }
 }
 
-TEST(Analysis, DurationAgreesWithFfprobe)
+// The playing time is what a gapless decoder plays, to the sample: the
+// header frame is no audio, nor are the encoder's delay and padding; a file
+// without a header frame plays all its frames.
+TEST(Analysis, DurationIsWhatTheDecoderPlays)
 {
-  // ffprobe reads the same header frame (or, without one, the bitrate).
-  for (const char* Name : {"vbr_stereo_44k.mp3", "cbr_plain_44k.mp3", "mpeg2_16k_mono.mp3"}) {
-    SCOPED_TRACE(Name);
-    const auto Probe = RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + ShellQuoted(Fixture(Name)));
-    ASSERT_EQ(Probe.ExitCode, 0) << Probe.Output;
-    TMP3 Mp3(Fixture(Name));
-    // ffprobe leaves out the encoder delay and padding, at most two frames.
-    EXPECT_NEAR(Mp3.Duration(), std::stod(Probe.Output), 2 * Mp3.SecondsPerFrame());
+  for (const auto& Case : AnalysisCases) {
+    SCOPED_TRACE(Case.Fixture);
+    const TMp3Source Source(Fixture(Case.Fixture));
+    EXPECT_EQ(Source.SampleCount(), DecodedSampleCount(Fixture(Case.Fixture)));
+    EXPECT_DOUBLE_EQ(Source.Duration(), static_cast<double>(Source.SampleCount()) / Case.SampleRate);
   }
 }
 

@@ -96,7 +96,6 @@ struct TCase {
 
 std::vector<TCase> Cases()
 {
-  const double Cbr128 = 8.0 / 128000;  // seconds per byte at 128 kbit/s
   TBytes LoneHeaderInJunk = TBytes(200);
   std::copy_n(Stereo128k44, 4, LoneHeaderInJunk.begin() + 10);
   return {
@@ -107,26 +106,26 @@ std::vector<TCase> Cases()
        Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417), std::nullopt},
       {"ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
        std::nullopt},
-      {"frame at offset 0", Frames(8, Stereo128k44, 417), 0, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+      {"frame at offset 0", Frames(8, Stereo128k44, 417), 0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v2 size 00 00 02 01", Id3v2(0, 0, 2, 1) + TBytes(257) + Frames(8, Stereo128k44, 417), 267, false, 0,
-       Mpeg1Frame44, 8 * 417 * Cbr128},
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v2 size 00 00 02 81: low 7 bits only", Id3v2(0, 0, 2, 0x81) + TBytes(257) + Frames(8, Stereo128k44, 417),
-       267, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+       267, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"FF E0 passed over, MPEG-2 frames measured as MPEG-2", TBytes{0xFF, 0xE0, 0x00} + Frames(8, Mpeg2Stereo80k22, 261),
-       3, false, 0, 576.0 / 22050, 8 * 261 * 8.0 / 80000},
+       3, false, 0, 576.0 / 22050, 8 * 576.0 / 22050},
       {"unconfirmed header in junk passed over", LoneHeaderInJunk + Frames(8, Stereo128k44, 417), 200, false, 0,
-       Mpeg1Frame44, 8 * 417 * Cbr128},
-      {"ID3v1 tag", Frames(8, Stereo128k44, 417) + Text("TAG", 128), 0, false, 128, Mpeg1Frame44, 8 * 417 * Cbr128},
-      {"lower-case tag is no tag", Frames(8, Stereo128k44, 417) + Text("tag", 128), 0, false, 0, Mpeg1Frame44,
-       (8 * 417 + 128) * Cbr128},
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"ID3v1 tag", Frames(8, Stereo128k44, 417) + Text("TAG", 128), 0, false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"lower-case tag is no tag, nor a frame", Frames(8, Stereo128k44, 417) + Text("tag", 128), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"audio bytes spelling TAG 128 bytes before the end, no frame before them: no tag",
        Overwritten(Frames(2, Mpeg2Mono24k16, 108), 88, "TAG"), 0, false, 0, 576.0 / 16000, 2 * 108 * 8.0 / 24000,
        true},
-      {"32 kHz", Frames(8, Stereo128k32, 576), 0, false, 0, 1152.0 / 32000, 8 * 576 * Cbr128},
+      {"32 kHz", Frames(8, Stereo128k32, 576), 0, false, 0, 1152.0 / 32000, 8 * 1152.0 / 32000},
       {"Xing at +21 in a mono frame", HeaderFrame(Mono128k44, 21, "Xing", 7) + Frames(7, Mono128k44, 417), 0, true, 0,
        Mpeg1Frame44, 7 * Mpeg1Frame44},
       {"Xing at +36 in a mono frame is no header", HeaderFrame(Mono128k44, 36, "Xing", 7) + Frames(7, Mono128k44, 417),
-       0, false, 0, Mpeg1Frame44, 8 * 417 * Cbr128},
+       0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"Info: a CBR header frame", HeaderFrame(Stereo128k44, 36, "Info", 7) + Frames(7, Stereo128k44, 417), 0, false,
        0, Mpeg1Frame44, 7 * Mpeg1Frame44},
       {"Xing frame count 1", HeaderFrame(Stereo128k44, 36, "Xing", 1) + Frames(1, Stereo128k44, 417), 0, true, 0,
@@ -137,7 +136,7 @@ std::vector<TCase> Cases()
        HeaderFrame(Stereo128k44, 36, "Xing", 0xFFFFFFFF) + Frames(5, Stereo128k44, 417), 0, true, 0, Mpeg1Frame44,
        5 * Mpeg1Frame44},
       {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false,
-       0, Mpeg1Frame44, (5 * 417 + 200) * Cbr128},
+       0, Mpeg1Frame44, 5 * Mpeg1Frame44},
       {"VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
        std::nullopt},
   };

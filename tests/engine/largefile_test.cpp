@@ -34,7 +34,8 @@ TEST(LargeFile, CutBehindFourGibibytes)
   EXPECT_EQ(Mp3.SourceSize(), Size);
   EXPECT_EQ(Mp3.Id3v1Size(), 128);
   EXPECT_FALSE(Mp3.IsVBR());
-  EXPECT_NEAR(Mp3.Duration(), static_cast<double>(Size - 128) * 8 / 128000, 1e-6);
+  // Whole frames play: within a frame of the bytes at the bitrate.
+  EXPECT_NEAR(Mp3.Duration(), static_cast<double>(Size - 128) * 8 / 128000, Mp3.SecondsPerFrame());
 
   // The tail's frames begin at about HoleEnd x 8 / 128000 s.
   const int32_t TailStart = static_cast<int32_t>(HoleEnd * 8 / 128000) + 1;

@@ -151,13 +151,15 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
   // runs to the last frame when the end lies beyond it.
   const double FrameSeconds = Mp3.SecondsPerFrame();
   EXPECT_NEAR(FirstFrame * FrameSeconds, Case.Start, FrameSeconds + 1e-9);
-  if (Case.End < Mp3.Duration())
+  if (Case.End < static_cast<double>(SourceFrames.Offsets.size()) * FrameSeconds)
     EXPECT_NEAR((FirstFrame + Count) * FrameSeconds, Case.End, 2 * FrameSeconds);
   else
     EXPECT_TRUE(EndsWithLast);
 
   // The header frame's counts, table of contents and LAME fields describe
-  // this file.
+  // this file. Gapless decoders leave out the delay and the padding (each
+  // with their own 529 samples), of what the frames hold.
+  int64_t Trimmed = 0;
   if (Source.Xing) {
     const auto HeaderFrame = std::span(Out).subspan(static_cast<size_t>(HeaderFrameStart));
     const auto Xing = ReadXingHeader(HeaderFrame, Source.Header);
@@ -174,6 +176,7 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
       EXPECT_EQ(Xing->Lame->MusicLength, static_cast<uint32_t>(ByteCount));
       EXPECT_EQ(Xing->Lame->EncoderDelay, FirstFrame == 0 ? Source.Xing->Lame->EncoderDelay : 0);
       EXPECT_EQ(Xing->Lame->EncoderPadding, EndsWithLast ? Source.Xing->Lame->EncoderPadding : 0);
+      Trimmed = int64_t{Xing->Lame->EncoderDelay} + std::max(529, Xing->Lame->EncoderPadding);
       const size_t CrcField = Xing->Lame->Offset + 34;
       EXPECT_EQ(LameTagCrc(HeaderFrame.first(CrcField)), StoredCrc(HeaderFrame, CrcField));
       // The music CRC, just before the tag CRC, covers the audio frames and no tag.
@@ -186,7 +189,9 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
   EXPECT_EQ(Reopened.AudioStart(), HeaderFrameStart);
   EXPECT_EQ(Reopened.IsVBR(), Mp3.IsVBR());
   EXPECT_EQ(Reopened.Id3v1Size(), Case.IncludeTags ? Mp3.Id3v1Size() : 0);
-  EXPECT_NEAR(Reopened.Duration(), static_cast<double>(Count) * FrameSeconds, Source.Xing ? 1e-9 : FrameSeconds);
+  EXPECT_NEAR(Reopened.Duration(),
+              static_cast<double>(Count * Source.Header.SamplesPerFrame - Trimmed) / Source.Header.SampleRate,
+              Source.Xing ? 1e-9 : FrameSeconds);
 
   EXPECT_EQ(DecoderComplaints(Target), "");
 

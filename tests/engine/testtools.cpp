@@ -18,6 +18,14 @@ std::string Fixture(const std::string& Name)
   return std::string(TRIMBROOK_FIXTURE_DIR) + "/" + Name;
 }
 
+int64_t DecodedSampleCount(const std::string& Path)
+{
+  const auto Result = RunSplit("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -ac 1 -f s16le -");
+  if (Result.ExitCode != 0)
+    throw std::runtime_error("ffmpeg cannot decode " + Path + ": " + Result.Err);
+  return static_cast<int64_t>(Result.Out.size() / 2);
+}
+
 std::vector<uint8_t> ReadAll(const std::string& Path)
 {
   std::ifstream File(Path, std::ios::binary);

@@ -45,6 +45,10 @@ std::string ShellQuoted(const std::string& Text);
 // decoding it all: empty for a clean file.
 std::string DecoderComplaints(const std::string& Path);
 
+// How many samples (per channel) ffmpeg plays of the file, with the LAME
+// header's delay and padding left out as gapless players do.
+int64_t DecodedSampleCount(const std::string& Path);
+
 // The whole file decoded by mpg123 to 16-bit mono, without gapless trimming:
 // sample 0 is the first sample of the first audio frame.
 std::vector<int16_t> DecodeMono(const std::string& Path);

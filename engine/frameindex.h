@@ -1,0 +1,41 @@
+// Where the audio frames of a stream begin. A VBR stream is walked once and
+// every 16th frame's position kept; any frame is then a short walk from
+// one. A CBR stream needs none: a frame's position follows from its number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "blockio.h"
+#include "framesync.h"
+
+struct TStreamLayout;
+
+class TFrameIndex {
+public:
+  static constexpr int64_t Stride = 16;
+
+  // Call for every audio frame, in order.
+  void Add(int64_t Offset);
+  int64_t Count() const { return FCount; }
+  // The kept frame at or before Frame: its number and where it begins.
+  struct TKept {
+    int64_t Number = 0;
+    int64_t Offset = 0;
+  };
+  TKept KeptAtOrBefore(int64_t Frame) const;
+
+private:
+  std::vector<int64_t> FKept;  // offsets of frames 0, Stride, 2 x Stride, ...
+  int64_t FCount = 0;
+};
+
+// Walks all audio frames of the stream that Layout describes.
+TFrameIndex IndexFrames(TBlockReader& Reader, const TStreamLayout& Layout);
+
+// A walker whose next frame is audio frame Number (0: the first behind the
+// header frame); none when the stream has fewer frames. Frames is needed for
+// a VBR stream.
+std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout,
+                                          const TFrameIndex* Frames, int64_t Number);

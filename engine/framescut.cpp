@@ -1,0 +1,26 @@
+// The frames-only layout: the source's whole frames from one frame to
+// another, byte for byte, behind the source's Xing or Info frame (patched
+// for the piece) where it has one. The piece's first frames play silent or
+// wrong where their bit reservoir lies before it, and its ends lie up to a
+// frame away from the requested times; the sample-exact layout
+// (samplecut.cpp) has neither fault.
+#include "frameindex.h"
+#include "piecewriter.h"
+
+void WriteWholeFramesPiece(TCutSource& Source, const TFrameRange& Range, int64_t StartSample, TPieceWriter& Piece)
+{
+  const TStreamLayout& Layout = Source.Layout;
+  TBlockReader Reader(Source.Stream, Layout.AudioEnd);
+  auto Walker = WalkerAtFrame(Reader, Layout, Source.Frames, Range.First);
+  if (!Walker)
+    throw EMP3Error(BeyondEndMessage(StartSample, Layout));
+
+  Piece.BeginAudio(SourceHeaderFrame(Source));
+  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Range.Last - Range.First + 1, Piece.Writer());
+  if (Copied.Count() == 0)
+    throw EMP3Error(BeyondEndMessage(StartSample, Layout));
+  TXingUpdate Update;
+  Update.KeepEncoderDelay = Copied.FirstOffset == Layout.FirstAudioFrame;
+  Update.KeepEncoderPadding = Copied.EndsWithLastFrame && Layout.Complete;
+  Piece.Finish(Copied, Update);
+}

@@ -1,0 +1,18 @@
+// Where the tags of an MP3 file lie: ID3v2 tags at the front, one or more
+// in a row, and an ID3v1 tag in the last 128 bytes. What lies between the
+// tags and the first frame is neither tag nor audio.
+#pragma once
+
+#include <cstdint>
+
+#include "filestream.h"
+
+constexpr int32_t Id3v1TagSize = 128;
+
+// Where the ID3v2 tags at the start of the file end, each as long as its own
+// header says (size, header and, where the flags say so, footer); 0 when the
+// file begins with none. Never past Size.
+int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size);
+
+// Whether the file's last 128 bytes begin with "TAG".
+bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size);
