@@ -1,9 +1,11 @@
 #!/bin/sh
-# Cutting speed and memory of trimbrook-cut, side by side in one run with a
-# plain byte copy (cp, dd: the floor) and two other cutters (ffmpeg -c copy,
-# mp3splt -f), on a generated 1-hour 320 kb/s file, a 1-hour VBR file and a
-# 16-hour (> 2 GiB) file. Every command runs warm (the files stay in the page
-# cache). Writes a markdown report.
+# Cutting speed of trimbrook-cut, side by side in one hyperfine run with a
+# plain byte copy of the same bytes (cp, and dd conv=fsync, which like the
+# cutter has its output on disk before it ends), on a generated 1-hour
+# 320 kb/s file, a 1-hour VBR file and a 16-hour (> 2 GiB) file; the analysis
+# of a file with 100 MB of 0xFF bytes before its audio; peak memory; the
+# engine in process (Google Benchmark). Every command runs warm (the files
+# stay in the page cache). Writes a markdown report.
 #
 #   bench/run-bench.sh [DATA_FOLDER]
 #     DATA_FOLDER          where the test files are made and reused
@@ -11,7 +13,7 @@
 #     BENCH_BUILD          build folder (default build-bench)
 #     BENCH_RESULTS        report file (default bench/results.md)
 #
-# Needs hyperfine, mp3splt, ffmpeg, lame and GNU time (see bench/README.md).
+# Needs hyperfine, ffmpeg, lame and GNU time (see bench/README.md).
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:-${TRIMBROOK_BENCH_DATA:-/tmp/trimbrook-bench}}
@@ -21,9 +23,8 @@ export TRIMBROOK_BENCH_DATA="$data"
 
 # The 16-hour file is this many 1-hour encodes: 16 x 144 MB = 2.3 GB > 2 GiB.
 big_hours=16
-bitrate=320
 
-for tool in hyperfine mp3splt ffmpeg ffprobe lame /usr/bin/time; do
+for tool in hyperfine ffmpeg ffprobe lame /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (see bench/README.md)" >&2; exit 1; }
 done
 
@@ -38,6 +39,7 @@ mkdir -p "$data"
 hour="$data/hour-cbr320.mp3"
 hour_vbr="$data/hour-vbr.mp3"
 big="$data/big-cbr320.mp3"
+junk="$data/ff100mb.mp3"
 
 # One hour of a slowly gliding tone with a little noise: enough variety that
 # the VBR encode really varies its frame sizes.
@@ -49,7 +51,7 @@ hour_of_audio() {
 if [ ! -s "$hour" ]; then
   echo "bench: encoding $hour"
   # -t: no Info frame, so copies of it concatenate into one clean stream.
-  hour_of_audio | lame --quiet -t -b "$bitrate" - "$hour.part" && mv "$hour.part" "$hour"
+  hour_of_audio | lame --quiet -t -b 320 - "$hour.part" && mv "$hour.part" "$hour"
 fi
 if [ ! -s "$hour_vbr" ]; then
   echo "bench: encoding $hour_vbr"
@@ -61,6 +63,11 @@ if [ ! -s "$big" ]; then
   while [ "$i" -lt "$big_hours" ]; do cat "$hour"; i=$((i + 1)); done >"$big.part"
   mv "$big.part" "$big"
 fi
+if [ ! -s "$junk" ]; then
+  echo "bench: making $junk"
+  { head -c 100000000 /dev/zero | tr '\0' '\377'; head -c 2400000 "$hour"; } >"$junk.part"
+  mv "$junk.part" "$junk"
+fi
 
 out="$data/out"
 mkdir -p "$out"
@@ -69,53 +76,52 @@ rm -f "$out"/*
 # --- helpers ---------------------------------------------------------------
 size_of() { stat -c %s "$1"; }
 duration_of() { ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"; }
-mmss() { printf '%d.%02d' $(($1 / 60)) $(($1 % 60)); } # mp3splt's minutes.seconds
 mb() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
-
 report() { printf '%s\n' "$@" >>"$results"; }
 
-# One table row per command: wall time (mean ± σ) and its ratios to the two
-# byte copies, cp (into the page cache) and dd conv=fsync (on disk before it
-# ends, as trimbrook-cut's output is before it takes the target's name); then
-# the CPU time (user + system), which a busy machine disturbs less.
-csv_to_rows() { # CSV
-  awk -F, '
+# One table row per command: wall time (mean ± σ) and its ratio to the
+# BASELINE command; then the CPU time (user + system), which a busy machine
+# disturbs less, and its ratio to cp's.
+csv_to_rows() { # CSV BASELINE
+  awk -F, -v base="$2" '
     NR == 1 { next }
     { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; cpu[NR] = $5 + $6 }
-    $1 == "cp" { cp = $2; cp_cpu = $5 + $6 }
-    $1 == "dd conv=fsync" { synced = $2 }
+    $1 == "cp" { cp_cpu = $5 + $6 }
+    $1 == base { baseline = $2 }
     END {
       for (i = 2; i <= NR; i++)
-        printf "| %s | %.1f ± %.1f | %.2f× | %.2f× | %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000,
-          mean[i] / cp, mean[i] / synced, cpu[i] * 1000, cpu[i] / cp_cpu
+        printf "| %s | %.1f ± %.1f | %.2f× | %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000,
+          mean[i] / baseline, cpu[i] * 1000, cpu[i] / cp_cpu
     }' "$1"
 }
 
-# Cutting START..END seconds of FILE with every tool, in one hyperfine run.
-# The byte copies take as many bytes as trimbrook-cut writes, from the
-# same place in the source.
-compare_cuts() { # TITLE FILE START END
-  title=$1 file=$2 start=$3 end=$4
+# Cutting START..END seconds of FILE, with read/write (the default) and with
+# the mapped source and kernel copy, beside byte copies of as many bytes as the cut writes
+# from the same place in the source. With a BASELINE of "read + dd
+# conv=fsync", the copy first reads the bytes in front as well, as a cut of
+# a VBR file must walk their frames.
+compare_cuts() { # TITLE FILE START END BASELINE
+  title=$1 file=$2 start=$3 end=$4 baseline=$5
   "$cut" cut "$file" "$start" "$end" "$out/probe.mp3"
   bytes=$(size_of "$out/probe.mp3")
   offset=$(awk -v s="$start" -v d="$(duration_of "$file")" -v n="$(size_of "$file")" \
     'BEGIN { printf "%d", n * s / d }')
   dd if="$file" of="$out/chunk.bin" bs=1M iflag=skip_bytes,count_bytes skip="$offset" \
     count="$bytes" status=none
+  synced_dd="dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes conv=fsync status=none"
   echo "bench: $title"
-  hyperfine --shell=none --warmup 2 --min-runs 5 --max-runs 30 --style basic \
-    --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin $out/cut-ffmpeg.mp3 $out/cut-mp3splt.mp3" \
+  hyperfine --shell=none --warmup 2 --min-runs 10 --max-runs 40 --style basic \
+    --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin" \
     --export-csv "$out/run.csv" \
-    -n trimbrook-cut "$cut cut $file $start $end $out/cut-tb.mp3" \
+    -n "trimbrook-cut" "$cut cut $file $start $end $out/cut-tb.mp3" \
+    -n "trimbrook-cut, kernel copy" "env TRIMBROOK_KERNEL_COPY=1 $cut cut $file $start $end $out/cut-tb.mp3" \
     -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
-    -n dd "dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes status=none" \
-    -n "dd conv=fsync" "dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes conv=fsync status=none" \
-    -n "ffmpeg -c copy" "ffmpeg -v error -y -ss $start -to $end -i $file -c copy $out/cut-ffmpeg.mp3" \
-    -n "mp3splt -f" "mp3splt -f -q -d $out -o cut-mp3splt $file $(mmss "$start") $(mmss "$end")" \
+    -n "dd conv=fsync" "$synced_dd" \
+    -n "read + dd conv=fsync" "sh -c 'head -c $offset $file >/dev/null && $synced_dd'" \
     >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
-  report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written." "" \
-    "| Command | Wall [ms] | × cp | × dd conv=fsync | CPU [ms] | CPU × cp |" "|---|---:|---:|---:|---:|---:|"
-  csv_to_rows "$out/run.csv" >>"$results"
+  report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written, from byte $offset on." "" \
+    "| Command | Wall [ms] | × $baseline | CPU [ms] | CPU × cp |" "|---|---:|---:|---:|---:|"
+  csv_to_rows "$out/run.csv" "$baseline" >>"$results"
   report ""
   rm -f "$out"/*
 }
@@ -128,8 +134,8 @@ peak_rss() { # COMMAND...: peak resident memory in MB
 : >"$results"
 report "# Benchmark results" "" \
   "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
-  "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)." \
-  "Tools: $(hyperfine --version), $(ffmpeg -version | head -1 | cut -d' ' -f1-3), $(mp3splt -v 2>&1 | head -1 | cut -d' ' -f1-2)." \
+  "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)," \
+  "$(df -T "$data" | awk 'NR == 2 { print $2 }') file system. Date: $(date -u '+%Y-%m-%d %H:%M UTC'). Tools: $(hyperfine --version)." \
   "Every command warm (page cache filled by warm-up runs), output to the same disk as the source." \
   "Load average when the run began: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the wall times)." \
   "Files: $(basename "$hour") $(mb "$(size_of "$hour")"), $(basename "$hour_vbr") $(mb "$(size_of "$hour_vbr")")," \
@@ -137,16 +143,15 @@ report "# Benchmark results" "" \
 
 report "## Cutting 10 minutes" ""
 big_end=$((big_hours * 3600))
-compare_cuts "1 h CBR 320 kb/s, middle" "$hour" 1500 2100
-compare_cuts "1 h CBR 320 kb/s, end" "$hour" 3000 3600
-compare_cuts "1 h VBR (lame -V 2), end" "$hour_vbr" 3000 3600
-compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), middle" "$big" $((big_end / 2 - 300)) $((big_end / 2 + 300))
-compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), end" "$big" $((big_end - 600)) "$big_end"
+compare_cuts "1 h CBR 320 kb/s, middle" "$hour" 1500 2100 "dd conv=fsync"
+compare_cuts "$big_hours h CBR 320 kb/s (> 2 GiB), middle" "$big" $((big_end / 2 - 300)) $((big_end / 2 + 300)) "dd conv=fsync"
+compare_cuts "1 h VBR (lame -V 2), near the end" "$hour_vbr" 2990 3590 "read + dd conv=fsync"
 
 echo "bench: info"
-hyperfine --shell=none --warmup 3 --style basic --export-csv "$out/info.csv" \
+hyperfine --shell=none --warmup 1 --min-runs 3 --style basic --export-csv "$out/info.csv" \
   -n "1 h CBR" "$cut info $hour" -n "1 h VBR" "$cut info $hour_vbr" \
-  -n "$big_hours h CBR (> 2 GiB)" "$cut info $big" >"$out/hyperfine.log" 2>&1 ||
+  -n "$big_hours h CBR (> 2 GiB)" "$cut info $big" \
+  -n "100 MB of 0xFF, then audio" "$cut info $junk" >"$out/hyperfine.log" 2>&1 ||
   { cat "$out/hyperfine.log" >&2; exit 1; }
 report "## trimbrook-cut info" "" "| File | Wall [ms] | CPU [ms] |" "|---|---:|---:|"
 awk -F, 'NR > 1 { printf "| %s | %.2f ± %.2f | %.2f |\n", $1, $2 * 1000, $3 * 1000, ($5 + $6) * 1000 }' \
@@ -158,15 +163,12 @@ report "## Peak memory (GNU time, maximum resident set size)" "" \
   "| Command | 1 h file | $big_hours h file (> 2 GiB) |" "|---|---:|---:|"
 big_mid=$((big_end / 2 - 300))
 report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3") MB |"
-report "| trimbrook-cut cut, 10 min at the end | $(peak_rss "$cut" cut "$hour" 3000 3600 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $((big_end - 600)) $big_end "$out/m.mp3") MB |"
 report "| trimbrook-cut info | $(peak_rss "$cut" info "$hour") MB | $(peak_rss "$cut" info "$big") MB |"
-report "| ffmpeg -c copy, 10 min from the middle | $(peak_rss ffmpeg -v error -y -ss 1500 -to 2100 -i "$hour" -c copy "$out/m.mp3") MB | $(peak_rss ffmpeg -v error -y -ss $big_mid -to $((big_mid + 600)) -i "$big" -c copy "$out/m.mp3") MB |"
-report "| mp3splt -f, 10 min from the middle | $(peak_rss mp3splt -f -q -d "$out" -o m "$hour" 25.00 35.00) MB | $(peak_rss mp3splt -f -q -d "$out" -o m "$big" "$(mmss $big_mid)" "$(mmss $((big_mid + 600)))") MB |"
-report ""
+report "" "Resident memory counts the pages of the mapped source that the cut touched; they are the page cache's, shared, and not taken from anyone." ""
 rm -f "$out"/*
 
 echo "bench: engine (in process)"
-report "## Engine in process (Google Benchmark): 10 s cut at the start, middle and end" "" '```'
+report "## Engine in process (Google Benchmark)" "" '```'
 "$build/trimbrook-bench-engine" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-\|^\*\*\*' >>"$results"
 report '```'
 

@@ -65,8 +65,8 @@ void SetKernelCopyEnabled(bool Enabled)
 bool KernelCopyEnabled()
 {
   if (KernelCopy.load() < 0) {
-    const char* Off = std::getenv("TRIMBROOK_NO_KERNEL_COPY");
-    KernelCopy.store(Off && *Off && std::string(Off) != "0" ? 0 : 1);
+    const char* On = std::getenv("TRIMBROOK_KERNEL_COPY");
+    KernelCopy.store(On && *On && std::string(On) != "0" ? 1 : 0);
   }
   return KernelCopy.load() == 1;
 }

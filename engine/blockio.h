@@ -2,11 +2,16 @@
 // copying frames costs a few system calls per mebibyte, not one per frame,
 // with memory that does not grow with the file.
 //
-// On Linux the reader maps the source instead, so that walking frames and
-// taking the music CRC read the page cache without copying it, and runs of
-// frames go to the target through the kernel (copy_file_range), never
-// through the program's memory. Where either is refused the block reads and
-// writes serve.
+// Optionally (Linux) the reader maps the source instead, so that walking
+// frames and taking the music CRC read the page cache without copying it,
+// and runs of frames go to the target through the kernel (copy_file_range),
+// never through the program's memory; where either is refused the block
+// reads and writes serve. It is off by default, since it costs more than it
+// saves: the walk and the CRC then read memory that the caches and
+// prefetchers serve worse than a block just read (twice the CPU time of a
+// CBR cut, four times a VBR cut's; see bench/results.md), and a source cut
+// short by another program while mapped would end the program with SIGBUS
+// instead of a read error.
 #pragma once
 
 #include <cstddef>
@@ -79,8 +84,8 @@ private:
 // Copies the source bytes [Offset, Offset + Length) to Writer in blocks.
 void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer);
 
-// Whether readers map files and writers copy through the kernel. On by
-// default, off with TRIMBROOK_NO_KERNEL_COPY=1 in the environment; tests
-// switch it to compare both ways.
+// Whether readers map files and writers copy through the kernel. Off by
+// default, on with TRIMBROOK_KERNEL_COPY=1 in the environment (for the
+// benchmark); tests switch it to compare both ways.
 void SetKernelCopyEnabled(bool Enabled);
 bool KernelCopyEnabled();

@@ -1,0 +1,57 @@
+// Cuts copied through the kernel from a mapped source and cuts written from
+// read blocks are the same bytes, music CRC included.
+#include <gtest/gtest.h>
+
+#include "blockio.h"
+#include "mp3header.h"
+#include "testtools.h"
+
+namespace {
+
+struct TKernelCopyOn {
+  TKernelCopyOn() { SetKernelCopyEnabled(true); }
+  ~TKernelCopyOn() { SetKernelCopyEnabled(false); }
+};
+
+TEST(KernelCopy, GivesTheSameBytesAsReadAndWrite)
+{
+  {
+    // The comparison means something only where the mapping is really made.
+    TKernelCopyOn On;
+    TFileStream Stream(Fixture("cbr_info_44k.mp3"), TFileStream::TMode::Read);
+    EXPECT_TRUE(TBlockReader(Stream, Stream.Size()).Mapped());
+  }
+  // A source with a junk stretch to resynchronise over, as well as tags.
+  TTempDir Dir;
+  auto Junked = ReadAll(Fixture("cbr_plain_44k.mp3"));
+  Junked.insert(Junked.begin() + 417 * 500 + 100, 3000, 0xFF);
+  WriteAll(Dir / "junked.mp3", Junked);
+
+  struct TCut {
+    std::string Source;
+    int32_t Start, End;
+    TCutLayout Layout;
+  };
+  const TCut Cuts[] = {
+      {Fixture("vbr_stereo_44k.mp3"), 3, 25, TCutLayout::SampleExact},
+      {Fixture("tags_both.mp3"), 0, 999, TCutLayout::SampleExact},
+      {Fixture("cbr_info_44k.mp3"), 10, 20, TCutLayout::FramesOnly},
+      {Dir / "junked.mp3", 5, 20, TCutLayout::FramesOnly},
+      {Dir / "junked.mp3", 5, 20, TCutLayout::SampleExact},
+  };
+  for (const auto& Cut : Cuts) {
+    SCOPED_TRACE(Cut.Source + " " + std::to_string(Cut.Start) + "-" + std::to_string(Cut.End));
+    ASSERT_TRUE(TMP3(Cut.Source).SaveSegment(Dir / "written.mp3", Cut.Start, Cut.End, true,
+                                             TTargetMode::ReplaceExisting, Cut.Layout));
+    {
+      TKernelCopyOn On;
+      ASSERT_TRUE(TMP3(Cut.Source).SaveSegment(Dir / "kernel.mp3", Cut.Start, Cut.End, true,
+                                               TTargetMode::ReplaceExisting, Cut.Layout));
+    }
+    const auto Kernel = ReadAll(Dir / "kernel.mp3");
+    EXPECT_GT(Kernel.size(), 10000u);
+    EXPECT_EQ(Kernel, ReadAll(Dir / "written.mp3"));
+  }
+}
+
+} // namespace
