@@ -9,6 +9,7 @@
 
 #include "frameheader.h"
 #include "mp3header.h"
+#include "streamlayout.h"
 #include "testtools.h"
 #include "xingheader.h"
 
@@ -21,6 +22,9 @@ struct TGaplessCase {
   const char* Fixture;
   int32_t Start, End;
   bool IncludeTags = false;
+  // A file whose audio is this one's, for decoders that lose their way in
+  // the source (ffmpeg ignores the LAME header behind junk).
+  const char* SameAudioAs = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
@@ -41,6 +45,14 @@ const TGaplessCase Cases[] = {
     {"mpeg2_16k_mono.mp3", 2, 12},      {"mpeg25_11k_mono.mp3", 4, 8},      {"id3v2_picture.mp3", 3, 8, true},
     {"tags_both.mp3", 5, 100, true},   {"cbr_crc_44k.mp3", 3, 7},          {"cbr_low_44k.mp3", 2, 8},
     {"mpeg2_low_24k_mono.mp3", 5, 11},  {"ffmpeg_mono_44k.mp3", 1, 11},
+    // Files as people have them: VBR without a header frame, bitrates joined
+    // by hand (cut across the join at 12 s), a length of no whole seconds cut
+    // to its end, a tag and a second of audio, a VBRI header, a download cut
+    // short, a header frame too short for its LAME extension, junk behind
+    // the tag.
+    {"vbr_noheader_44k.mp3", 5, 17},    {"joined_bitrates.mp3", 8, 20},     {"fraction_44k.mp3", 15, 999},
+    {"near_empty.mp3", 0, 1, true},     {"made_vbri_44k.mp3", 3, 9},        {"made_truncated_vbr.mp3", 5, 999},
+    {"made_short_lame_frame.mp3", 4, 8}, {"made_junk_after_tag.mp3", 2, 6, true, "tags_both.mp3"},
 };
 
 // Decoded to interleaved 16-bit samples. ffmpeg honours the LAME header's
@@ -133,6 +145,7 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case));
     const std::string SourcePath = Fixture(Case.Fixture);
+    const std::string AudioPath = Fixture(Case.SameAudioAs ? Case.SameAudioAs : Case.Fixture);
     const std::string Target = Dir / "cut.mp3";
     TMP3 Mp3(SourcePath);
     ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags));
@@ -141,10 +154,12 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     const int64_t FrameSamples = Source.Header.SamplesPerFrame;
 
     // ffmpeg: every sample from the start to the end, and no more.
-    const auto& Whole = DecodedSource(TDecoder::Ffmpeg, SourcePath);
+    const auto& Whole = DecodedSource(TDecoder::Ffmpeg, AudioPath);
     const int64_t Start = int64_t{Case.Start} * Source.Header.SampleRate;
-    const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate,
-                                          static_cast<int64_t>(Whole.size()) / Channels);
+    // The end of the audio is where the analysis puts it: of a file cut short
+    // in the middle of a frame ffmpeg also plays the broken frame.
+    const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate, Mp3.Source().SampleCount());
+    ASSERT_GE(static_cast<int64_t>(Whole.size()) / Channels, End);
     const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Start * Channels),
                                                    static_cast<size_t>((End - Start) * Channels));
     const auto Played = Decode(TDecoder::Ffmpeg, Target);
@@ -157,11 +172,15 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     // mpg123 as well, but its decoder rounds mono and MPEG-2 output one step
     // differently depending on how many frames it has decoded before (an
     // untouched source shows the same), so 1 LSB is allowed.
-    const auto& Whole123 = DecodedSource(TDecoder::Mpg123, SourcePath);
-    ASSERT_GE(Whole123.size(), static_cast<size_t>(End * Channels));
+    // It plays a VBRI header frame as a frame of silence, which the cut's
+    // Xing header frame is not.
+    const int64_t Silence123 = Mp3.Source().Layout().Vbri ? FrameSamples : 0;
+    const auto& Whole123 = DecodedSource(TDecoder::Mpg123, AudioPath);
+    ASSERT_GE(Whole123.size(), static_cast<size_t>((Silence123 + End) * Channels));
     const auto Played123 = Decode(TDecoder::Mpg123, Target);
     EXPECT_EQ(Played123.size(), Expected.size());
-    EXPECT_EQ(Mismatches(Played123, std::span(Whole123).subspan(static_cast<size_t>(Start * Channels)), 1), 0u);
+    EXPECT_EQ(Mismatches(Played123, std::span(Whole123).subspan(static_cast<size_t>((Silence123 + Start) * Channels)), 1),
+              0u);
 
     EXPECT_EQ(DecoderComplaints(Target), "");
 
@@ -169,7 +188,11 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     // frame and the priming frames, then exactly the source's untrimmed
     // decode from the frame that holds the start.
     auto Bytes = ReadAll(Target);
-    const int64_t Tags = Case.IncludeTags ? Mp3.AudioStart() : 0;
+    // The tags are the source's ID3v2 tags, without what lies behind them.
+    const int64_t Tags = Case.IncludeTags ? Mp3.Source().Layout().TagsEnd : 0;
+    if (Case.IncludeTags) {
+      EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.begin() + Tags, ReadAll(SourcePath).begin()));
+    }
     const auto Audio = std::span<const uint8_t>(Bytes).subspan(
         static_cast<size_t>(Tags), Bytes.size() - static_cast<size_t>(Tags) -
                                        static_cast<size_t>(Case.IncludeTags ? Mp3.Id3v1Size() : 0));
@@ -179,7 +202,7 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     const int64_t CutStartFrame = (Cut.Lead) / FrameSamples;
     EXPECT_EQ(Cut.Lead % FrameSamples, (Start + Source.Lead) % FrameSamples);
     EXPECT_LE(CutStartFrame, Source.Header.Version == TMpegVersion::Mpeg1 ? 2 : 3);
-    const auto& Untrimmed = DecodedSource(TDecoder::FfmpegUntrimmed, SourcePath);
+    const auto& Untrimmed = DecodedSource(TDecoder::FfmpegUntrimmed, AudioPath);
     const auto CutUntrimmed = Decode(TDecoder::FfmpegUntrimmed, Target);
     const auto FromStart = std::span(CutUntrimmed).subspan(static_cast<size_t>(CutStartFrame * FrameSamples * Channels));
     ASSERT_GE(Untrimmed.size(), static_cast<size_t>(StartFrame * FrameSamples * Channels) + FromStart.size());
@@ -204,6 +227,8 @@ TEST(Gapless, CutsAtTheEndsKeepTheSourcesDelayAndPadding)
       {"cbr_info_44k.mp3", 0, 10, true, false},
       {"vbr_48k.mp3", 4, 999, false, true},
       {"mpeg2_16k_mono.mp3", 0, 12, true, true},
+      // The end of a file cut short is no end its encoder padded.
+      {"made_truncated_vbr.mp3", 4, 999, false, false},
   };
   TTempDir Dir;
   for (const auto& Case : Cases) {
@@ -247,6 +272,32 @@ TEST(Gapless, CutOfACutIsExact)
     EXPECT_EQ(Mismatches(Played, Expected, 0), 0u);
     EXPECT_EQ(DecoderComplaints(Dir / "second.mp3"), "");
   }
+}
+
+} // namespace
+
+namespace {
+
+// A stream may switch between two channels and one: every frame of it is
+// audio. The frames-only copy of all of it is the whole file, and a
+// sample-exact cut across both switches plays the source's samples (mpg123,
+// mixed to one channel, since ffmpeg's raw output cannot change its channels).
+TEST(Gapless, ChannelModeChangesAreAudio)
+{
+  TTempDir Dir;
+  const std::string Source = Fixture("stereo_mono_44k.mp3");
+  TMP3 Mp3(Source);
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "all.mp3", 0, 100, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+  EXPECT_EQ(ReadAll(Dir / "all.mp3"), ReadAll(Source));
+
+  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 2, 10, false));
+  const auto Mixed = [](const std::string& Path) {
+    return Decode("mpg123 -q -m -e s16 -s " + ShellQuoted(Path));
+  };
+  const auto Whole = Mixed(Source);
+  const auto Played = Mixed(Dir / "cut.mp3");
+  ASSERT_EQ(Played.size(), 8u * 44100);
+  EXPECT_EQ(Mismatches(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
 }
 
 } // namespace

@@ -331,3 +331,25 @@ TEST(Segment, CopyResynchronisesOverCorruptHeaders)
 }
 
 } // namespace
+
+namespace {
+
+// A file cut short shows the audio it has, and a refusal says so in the
+// window's terms (its header frame still counts 30 s).
+TEST(Segment, RefusalNamesTheEndOfTheAudioReallyThere)
+{
+  TTempDir Dir;
+  TMP3 Mp3(Fixture("made_truncated_vbr.mp3"));
+  EXPECT_NEAR(Mp3.Duration(), 12.0, 1.0);
+  char End[32];
+  std::snprintf(End, sizeof End, "00:00:%06.3f", Mp3.Duration());
+  try {
+    Mp3.SaveSegment(Dir / "cut.mp3", 20, 30, false);
+    ADD_FAILURE() << "no error";
+  } catch (const EMP3Error& Error) {
+    EXPECT_EQ(std::string(Error.what()), "Segment start 00:00:20 lies beyond the end of the audio (" + std::string(End) + ")");
+  }
+  EXPECT_TRUE(Dir.Files().empty());
+}
+
+} // namespace

@@ -10,12 +10,23 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "frameheader.h"
+#include "handmade.h"
 
 std::string Fixture(const std::string& Name)
 {
-  return std::string(TRIMBROOK_FIXTURE_DIR) + "/" + Name;
+  const std::string Path = std::string(TRIMBROOK_FIXTURE_DIR) + "/" + Name;
+  if (!std::filesystem::exists(Path)) {
+    if (const auto Bytes = BuildHandMadeFixture(Name)) {
+      // Tests run in parallel: the file appears whole or not at all.
+      const std::string Part = Path + ".part" + std::to_string(::getpid());
+      WriteAll(Part, *Bytes);
+      std::filesystem::rename(Part, Path);
+    }
+  }
+  return Path;
 }
 
 int64_t DecodedSampleCount(const std::string& Path)

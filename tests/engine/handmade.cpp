@@ -1,0 +1,89 @@
+#include "handmade.h"
+
+#include <algorithm>
+
+#include "frameheader.h"
+#include "tagspan.h"
+#include "testtools.h"
+#include "vbriheader.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+void PutBigEndian(TBytes& Bytes, size_t At, uint32_t Value, int Width)
+{
+  for (int i = 0; i < Width; ++i)
+    Bytes[At + static_cast<size_t>(i)] = static_cast<uint8_t>(Value >> (8 * (Width - 1 - i)));
+}
+
+TBytes VbriFile()
+{
+  const TBytes Audio = ReadAll(Fixture("vbr_noheader_44k.mp3"));
+  const auto Frames = WalkFrames(Audio, 0, static_cast<int64_t>(Audio.size()));
+  // A silent 128 kbit/s frame, 417 bytes, with the VBRI fields and an
+  // empty table of contents.
+  TBytes Header(417, 0);
+  const uint8_t Bytes[4] = {0xFF, 0xFB, 0x90, 0x64};
+  std::copy_n(Bytes, 4, Header.begin());
+  std::copy_n("VBRI", 4, Header.begin() + VbriMarkerOffset);
+  PutBigEndian(Header, VbriMarkerOffset + 4, 1, 2);   // version
+  PutBigEndian(Header, VbriMarkerOffset + 8, 75, 2);  // quality
+  PutBigEndian(Header, VbriMarkerOffset + 10, static_cast<uint32_t>(Header.size() + Audio.size()), 4);
+  PutBigEndian(Header, VbriMarkerOffset + 14, static_cast<uint32_t>(Frames.Offsets.size()), 4);
+  PutBigEndian(Header, VbriMarkerOffset + 20, 1, 2);  // table scale
+  PutBigEndian(Header, VbriMarkerOffset + 22, 2, 2);  // bytes per entry
+  Header.insert(Header.end(), Audio.begin(), Audio.end());
+  return Header;
+}
+
+TBytes TruncatedFile()
+{
+  TBytes Bytes = ReadAll(Fixture("vbr_stereo_44k.mp3"));
+  Bytes.resize(Bytes.size() * 2 / 5);
+  return Bytes;
+}
+
+TBytes ShortLameFrameFile()
+{
+  const TBytes Source = ReadAll(Fixture("cbr_info_44k.mp3"));
+  const auto Header = *DecodeFrameHeader(Source.data());
+  // 56 kbit/s at 44.1 kHz without padding: 182 bytes. The LAME extension
+  // begins at 156, so its delay and padding (177-179) lie inside the frame
+  // and its music length and CRCs do not.
+  const auto Short = WithBitrateIndex(Source.data(), 4);
+  TBytes Bytes(Source.begin(), Source.begin() + 182);
+  std::copy(Short.begin(), Short.end(), Bytes.begin());
+  Bytes[1] = Source[1];  // keep the source's protection bit
+  Bytes.insert(Bytes.end(), Source.begin() + Header.FrameLength, Source.end());
+  return Bytes;
+}
+
+TBytes JunkAfterTagFile()
+{
+  const TBytes Source = ReadAll(Fixture("tags_both.mp3"));
+  TFileStream Stream(Fixture("tags_both.mp3"), TFileStream::TMode::Read);
+  const auto TagsEnd = static_cast<size_t>(LeadingTagsEnd(Stream, static_cast<int64_t>(Source.size())));
+  TBytes Junk(700);
+  for (size_t i = 0; i < Junk.size(); ++i)
+    Junk[i] = static_cast<uint8_t>(i % 251);
+  TBytes Bytes(Source.begin(), Source.begin() + static_cast<std::ptrdiff_t>(TagsEnd));
+  Bytes.insert(Bytes.end(), Junk.begin(), Junk.end());
+  Bytes.insert(Bytes.end(), Source.begin() + static_cast<std::ptrdiff_t>(TagsEnd), Source.end());
+  return Bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name)
+{
+  if (Name == "made_vbri_44k.mp3")
+    return VbriFile();
+  if (Name == "made_truncated_vbr.mp3")
+    return TruncatedFile();
+  if (Name == "made_short_lame_frame.mp3")
+    return ShortLameFrameFile();
+  if (Name == "made_junk_after_tag.mp3")
+    return JunkAfterTagFile();
+  return std::nullopt;
+}

@@ -1,0 +1,19 @@
+// Files that the encoders cannot make, built at test time from files they
+// made: the kinds of MP3 that older encoders, muxers and broken downloads
+// leave behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The bytes of the hand-made fixture called Name, or none when there is no
+// such fixture. Fixture() builds them into the fixture folder on first use:
+//   made_vbri_44k.mp3         a VBRI header frame in front of a lame VBR stream
+//   made_truncated_vbr.mp3    a lame VBR file cut short at 40 %: its header
+//                             frame still counts all 30 s
+//   made_short_lame_frame.mp3 a 182-byte Info frame whose LAME extension runs
+//                             past its end: delay and padding inside, CRCs outside
+//   made_junk_after_tag.mp3   700 bytes of junk between the ID3v2 tag and the audio
+std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name);
