@@ -94,10 +94,11 @@ TEST(XingHeader, ReadsTheHeaderFramesOfRealEncoders)
     const auto Frames = WalkFrames(Bytes, Case.FrameStart, static_cast<int64_t>(Bytes.size()));
     EXPECT_EQ(*Xing->FrameCount, Frames.Offsets.size() - 1);
     ASSERT_EQ(Xing->Lame.has_value(), Case.HasLame);
-    const size_t CrcField = Xing->Lame->Offset + 34;
+    const size_t CrcField = Xing->Lame->Offset + LameField::TagCrc;
     const uint16_t Stored = static_cast<uint16_t>(Frame[CrcField] << 8 | Frame[CrcField + 1]);
     EXPECT_EQ(LameTagCrc(Frame.first(CrcField)), Stored);
-    const uint16_t StoredMusicCrc = static_cast<uint16_t>(Frame[CrcField - 2] << 8 | Frame[CrcField - 1]);
+    const size_t MusicCrcField = Xing->Lame->Offset + LameField::MusicCrc;
+    const uint16_t StoredMusicCrc = static_cast<uint16_t>(Frame[MusicCrcField] << 8 | Frame[MusicCrcField + 1]);
     EXPECT_EQ(LameTagCrc(Frame.subspan(static_cast<size_t>(Header->FrameLength))), StoredMusicCrc);
     EXPECT_EQ(Xing->Lame->MusicLength, *Xing->ByteCount);
     EXPECT_GT(Xing->Lame->EncoderDelay, 0);
@@ -128,9 +129,34 @@ TEST(XingHeader, PatchKeepsDelayAndPaddingOnlyWhenAsked)
     EXPECT_EQ(Patched->Lame->MusicLength, 567890u);
     EXPECT_EQ(Patched->Lame->EncoderDelay, Keep ? Xing->Lame->EncoderDelay : 0);
     EXPECT_EQ(Patched->Lame->EncoderPadding, Keep ? 0 : Xing->Lame->EncoderPadding);
-    const size_t CrcField = Patched->Lame->Offset + 34;
+    const size_t CrcField = Patched->Lame->Offset + LameField::TagCrc;
     EXPECT_EQ(LameTagCrc(Frame.first(CrcField)), static_cast<uint16_t>(Frame[CrcField] << 8 | Frame[CrcField + 1]));
   }
+}
+
+// A header frame too short for its LAME extension: the fields inside count,
+// the others do not exist, and patching writes only inside the frame.
+TEST(XingHeader, LameFieldsCountWhereTheyLieInsideTheFrame)
+{
+  const auto Source = ReadAll(Fixture("cbr_info_44k.mp3"));
+  auto Bytes = ReadAll(Fixture("made_short_lame_frame.mp3"));
+  const auto Header = DecodeFrameHeader(Bytes.data());
+  ASSERT_EQ(Header->FrameLength, 182);
+  std::span<uint8_t> Frame(Bytes.data(), 182);
+  const auto Xing = ReadXingHeader(Frame, *Header);
+  const auto Full = ReadXingHeader(Source, *DecodeFrameHeader(Source.data()));
+  ASSERT_TRUE(Xing && Xing->Lame && Full && Full->Lame);
+  EXPECT_EQ(Xing->Lame->EncoderDelay, Full->Lame->EncoderDelay);
+  EXPECT_EQ(Xing->Lame->EncoderPadding, Full->Lame->EncoderPadding);
+  EXPECT_FALSE(Xing->Lame->MusicLength);
+  EXPECT_FALSE(Xing->Lame->Whole);
+
+  const std::vector<uint8_t> Behind(Bytes.begin() + 182, Bytes.begin() + 200);
+  TXingUpdate Update;
+  Update.EncoderDelay = 1000;
+  PatchXingHeader(Frame, *Xing, Update);
+  EXPECT_EQ(ReadXingHeader(Frame, *Header)->Lame->EncoderDelay, 1000);
+  EXPECT_TRUE(std::equal(Behind.begin(), Behind.end(), Bytes.begin() + 182)) << "wrote past the frame";
 }
 
 TEST(XingHeader, TableOfContentsStaysExactAndBoundedForLongSegments)

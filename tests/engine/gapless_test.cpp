@@ -132,9 +132,9 @@ void CheckHeaderFrame(std::span<const uint8_t> Audio, const TStream& Cut, bool S
               std::min<int64_t>(255, 256 * (Frame - Cut.Header.FrameLength) / static_cast<int64_t>(Audio.size())))
         << "entry " << i;
   }
-  const size_t CrcField = Cut.Xing->Lame->Offset + 34;
+  const size_t CrcField = Cut.Xing->Lame->Offset + LameField::TagCrc;
   EXPECT_EQ(LameTagCrc(Audio.first(CrcField)), static_cast<uint16_t>(Audio[CrcField] << 8 | Audio[CrcField + 1]));
-  const size_t MusicCrcField = CrcField - 2;
+  const size_t MusicCrcField = Cut.Xing->Lame->Offset + LameField::MusicCrc;
   EXPECT_EQ(LameTagCrc(Audio.subspan(static_cast<size_t>(Cut.Header.FrameLength))),
             static_cast<uint16_t>(Audio[MusicCrcField] << 8 | Audio[MusicCrcField + 1]));
 }
@@ -298,6 +298,60 @@ TEST(Gapless, ChannelModeChangesAreAudio)
   const auto Played = Mixed(Dir / "cut.mp3");
   ASSERT_EQ(Played.size(), 8u * 44100);
   EXPECT_EQ(Mismatches(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// One opened file serves many cuts, in any order, at sample positions; each
+// is the same file that a freshly opened source writes.
+TEST(Gapless, ManyCutsOfOneSourceAreTheCutsOfFreshOnes)
+{
+  TTempDir Dir;
+  for (const char* Name : {"vbr_stereo_44k.mp3", "cbr_info_44k.mp3", "vbr_noheader_44k.mp3"}) {
+    SCOPED_TRACE(Name);
+    TMp3Source Shared(Fixture(Name));
+    const std::pair<double, double> Pieces[] = {{20.25, 29.0}, {0.0, 3.5}, {12.345, 17.5}, {3.5, 12.345}};
+    for (const auto& [From, To] : Pieces) {
+      TCutRequest Request;
+      Request.Start = Shared.SampleAt(From);
+      Request.End = Shared.SampleAt(To);
+      Shared.Cut(Request, Dir / "shared.mp3");
+      TMp3Source Fresh(Fixture(Name));
+      Fresh.Cut(Request, Dir / "fresh.mp3");
+      EXPECT_EQ(ReadAll(Dir / "shared.mp3"), ReadAll(Dir / "fresh.mp3")) << From << "-" << To;
+      std::filesystem::remove(Dir / "shared.mp3");
+      std::filesystem::remove(Dir / "fresh.mp3");
+    }
+  }
+}
+
+// Times with a fraction are honoured to the sample, and ToEnd is the real
+// end of the audio.
+TEST(Gapless, FractionsOfASecondAndTheEnd)
+{
+  TTempDir Dir;
+  const std::string Name = Fixture("vbr_stereo_44k.mp3");
+  TMp3Source Source(Name);
+  const auto& Whole = DecodedSource(TDecoder::Ffmpeg, Name);
+  struct TPiece {
+    double From, To;
+  };
+  for (const TPiece Piece : {TPiece{12.345, 17.5}, TPiece{25.5, -1}}) {
+    TCutRequest Request;
+    Request.Start = Source.SampleAt(Piece.From);
+    Request.End = Piece.To < 0 ? TCutRequest::ToEnd : Source.SampleAt(Piece.To);
+    Source.Cut(Request, Dir / "piece.mp3");
+    const int64_t End = std::min(Request.End, Source.SampleCount());
+    const auto Played = Decode(TDecoder::Ffmpeg, Dir / "piece.mp3");
+    const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Request.Start * 2),
+                                                   static_cast<size_t>((End - Request.Start) * 2));
+    EXPECT_EQ(Played.size(), Expected.size()) << Piece.From;
+    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u) << Piece.From;
+    std::filesystem::remove(Dir / "piece.mp3");
+  }
+  EXPECT_EQ(Source.SampleCount() * 2, static_cast<int64_t>(Whole.size()));
 }
 
 } // namespace

@@ -177,10 +177,10 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
       EXPECT_EQ(Xing->Lame->EncoderDelay, FirstFrame == 0 ? Source.Xing->Lame->EncoderDelay : 0);
       EXPECT_EQ(Xing->Lame->EncoderPadding, EndsWithLast ? Source.Xing->Lame->EncoderPadding : 0);
       Trimmed = int64_t{Xing->Lame->EncoderDelay} + std::max(529, Xing->Lame->EncoderPadding);
-      const size_t CrcField = Xing->Lame->Offset + 34;
+      const size_t CrcField = Xing->Lame->Offset + LameField::TagCrc;
       EXPECT_EQ(LameTagCrc(HeaderFrame.first(CrcField)), StoredCrc(HeaderFrame, CrcField));
       // The music CRC, just before the tag CRC, covers the audio frames and no tag.
-      EXPECT_EQ(LameTagCrc(Audio), StoredCrc(HeaderFrame, CrcField - 2));
+      EXPECT_EQ(LameTagCrc(Audio), StoredCrc(HeaderFrame, Xing->Lame->Offset + LameField::MusicCrc));
     }
   }
 
