@@ -100,7 +100,7 @@ TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock)
   return Plan;
 }
 
-TSplitPlan PlanAtSilences(const std::vector<TQuietStretch>& Silences, bool TrimSilence, const TSourceClock& Clock)
+TSplitPlan PlanAtSilences(const std::vector<TSilence>& Silences, bool TrimSilence, const TSourceClock& Clock)
 {
   int64_t Start = 0;
   int64_t Last = Clock.SampleCount;

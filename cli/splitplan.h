@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audiolevels.h"  // TSilence
 #include "cuesheet.h"
 #include "timeparse.h"
 #include "tracklist.h"
@@ -35,11 +36,6 @@ struct TSplitPlan {
   std::vector<TPiece> Pieces;  // in order, none overlapping another
 };
 
-// A silent stretch of the source, samples [Start, End).
-struct TQuietStretch {
-  int64_t Start = 0, End = 0;
-};
-
 // Each track from its INDEX 01 to the next track's INDEX 01 (so a pregap
 // plays at the end of the track before), the last to the end of the audio.
 // Throws EInputError at the line of a track that starts at or past the end
@@ -62,4 +58,4 @@ TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock);
 // Cut in the middle of each silence inside the audio; silences at the start
 // or the end of the audio are no cut points. With TrimSilence each piece
 // leaves out the silence at both of its ends instead.
-TSplitPlan PlanAtSilences(const std::vector<TQuietStretch>& Silences, bool TrimSilence, const TSourceClock& Clock);
+TSplitPlan PlanAtSilences(const std::vector<TSilence>& Silences, bool TrimSilence, const TSourceClock& Clock);

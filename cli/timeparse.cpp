@@ -87,7 +87,7 @@ TCutTime ParseCutTime(std::string_view Text)
 
 std::string FormatSamples(int64_t Samples, int32_t SampleRate)
 {
-  const int64_t Millis = SampleRate > 0 ? Samples * 1000 / SampleRate : 0;
+  const int64_t Millis = SampleRate > 0 ? (Samples * 1000 + SampleRate / 2) / SampleRate : 0;
   char Text[48];
   std::snprintf(Text, sizeof Text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(Millis / 3600000),
                 static_cast<long long>(Millis / 60000 % 60), static_cast<long long>(Millis / 1000 % 60),

@@ -33,6 +33,6 @@ std::optional<TCutTime> TryParseCutTime(std::string_view Text);
 // The time; throws ETimeError ("'<text>' is not a time (...)") otherwise.
 TCutTime ParseCutTime(std::string_view Text);
 
-// A position in samples as H:MM:SS.mmm (milliseconds rounded down), for
+// A position in samples as H:MM:SS.mmm (to the nearest millisecond), for
 // what the cutter prints.
 std::string FormatSamples(int64_t Samples, int32_t SampleRate);

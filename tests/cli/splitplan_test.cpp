@@ -118,7 +118,7 @@ TEST(SplitPlan, EqualPiecesLeaveTheRestToTheLast)
 
 TEST(SplitPlan, SilencesAreCutInTheirMiddleOrLeftOut)
 {
-  const std::vector<TQuietStretch> Silences{{0, 10}, {100, 120}, {200, 251}, {290, 300}};
+  const std::vector<TSilence> Silences{{0, 10}, {100, 120}, {200, 251}, {290, 300}};
   EXPECT_EQ(Stretches(PlanAtSilences(Silences, false, ClockOf(300))),
             (std::vector<std::pair<int64_t, int64_t>>{{0, 110}, {110, 225}, {225, 300}}));
   EXPECT_EQ(Stretches(PlanAtSilences(Silences, true, ClockOf(300))),

@@ -42,7 +42,8 @@ TEST(TimeParse, RefusesAnythingElse)
 TEST(TimeParse, FormatsSamplesAsHoursMinutesSecondsAndMilliseconds)
 {
   EXPECT_EQ(FormatSamples(0, 44100), "0:00:00.000");
-  EXPECT_EQ(FormatSamples(544414, 44100), "0:00:12.344");
+  EXPECT_EQ(FormatSamples(544414, 44100), "0:00:12.345");  // 12.34499
+  EXPECT_EQ(FormatSamples(544392, 44100), "0:00:12.344");  // 12.34449
   EXPECT_EQ(FormatSamples(int64_t{44100} * 3723 + 22050, 44100), "1:02:03.500");
   EXPECT_EQ(FormatSamples(int64_t{48000} * 360000, 48000), "100:00:00.000");
 }

@@ -1,6 +1,9 @@
 // The command-line cutter as scripts use it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "mp3cut.h"
 #include "mp3header.h"
 #include "testtools.h"
 
@@ -17,7 +20,7 @@ TEST(Cutter, InfoShowsTheAnalysis)
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   EXPECT_EQ(Result.Err, "");
   for (const char* Line : {"Audio start:      166\n", "Codec:            VBR\n", "Seconds/frame:    0.026122\n",
-                           "Duration:         00:00:12 (12.042 s)\n", "ID3v1 tag:        yes\n",
+                           "Duration:         00:00:12 (12.000 s)\n", "ID3v1 tag:        yes\n",
                            "Size:             108254 bytes (0.10 MB)\n"})
     EXPECT_NE(Result.Out.find(Line), std::string::npos) << Line << "in\n" << Result.Out;
 }
@@ -55,6 +58,46 @@ TEST(Cutter, FramesOnlyWritesThePlainFrameCopy)
   EXPECT_NE(Twice.Err.find("[--tags] [--frames-only]"), std::string::npos) << Twice.Err;
 }
 
+std::vector<int16_t> DecodedByFfmpeg(const std::string& Path)
+{
+  const auto Result = RunSplit("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f s16le -");
+  std::vector<int16_t> Samples(Result.Out.size() / 2);
+  std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
+  return Samples;
+}
+
+// Times with fractions and one-digit hours, and "end": the cut plays exactly
+// the source's samples between them, to the real end of the audio.
+TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
+{
+  TTempDir Dir;
+  const std::string SourcePath = Fixture("vbr_stereo_44k.mp3");
+  const TMp3Source Source(SourcePath);
+  const auto Whole = DecodedByFfmpeg(SourcePath);
+  ASSERT_EQ(static_cast<int64_t>(Whole.size()), Source.SampleCount() * 2);
+  const struct {
+    const char* Start;
+    const char* End;
+    int64_t From, To;
+  } Cases[] = {
+      {"12.345", "17.5", Source.SampleAt(12.345), Source.SampleAt(17.5)},
+      {"0:00:12.345", "0:17.500", Source.SampleAt(12.345), Source.SampleAt(17.5)},
+      {"0:00:25.001", "end", Source.SampleAt(25.001), Source.SampleCount()},
+      {"17.5", "12.345", Source.SampleAt(12.345), Source.SampleAt(17.5)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Start) + " " + Case.End);
+    const auto Result = RunSplit(Cutter("cut " + ShellQuoted(SourcePath) + " " + Case.Start + " " + Case.End + " " +
+                                        ShellQuoted(Dir / "cut.mp3")));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const auto Played = DecodedByFfmpeg(Dir / "cut.mp3");
+    const std::vector<int16_t> Expected(Whole.begin() + Case.From * 2, Whole.begin() + Case.To * 2);
+    EXPECT_EQ(Played.size(), Expected.size());
+    EXPECT_TRUE(Played == Expected);
+    EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
+  }
+}
+
 TEST(Cutter, FailuresExitNonZeroWithTheMessage)
 {
   TTempDir Dir;
@@ -69,8 +112,10 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
       {"cut " + Source + " 5 5 " + ShellQuoted(Dir / "x.mp3"), 1, "nothing was written"},
       {"cut " + Source + " 500 600 " + ShellQuoted(Dir / "x.mp3"), 1, "beyond the end"},
       {"cut " + Source + " 5 1x " + ShellQuoted(Dir / "x.mp3"), 2, "'1x' is not a time"},
-      {"cut " + Source + " 00:0a:00 10 " + ShellQuoted(Dir / "x.mp3"), 1, "'0a' is not a valid integer value"},
-      {"cut " + Source + " 1 2", 2, "cut needs FILE START END TARGET"},
+      {"cut " + Source + " 00:0a:00 10 " + ShellQuoted(Dir / "x.mp3"), 2, "'00:0a:00' is not a time"},
+      {"cut " + Source + " 00:00:04junk 10 " + ShellQuoted(Dir / "x.mp3"), 2, "'00:00:04junk' is not a time"},
+      {"cut " + Source + " 1 2", 2, "TARGET is required"},
+      {"cut " + Source + " 1 2 " + ShellQuoted(Dir / "x.mp3") + " extra", 2, "not expected: extra"},
       {"frobnicate", 2, "Unknown command"},
       {"", 2, "No command given"},
   };

@@ -1,0 +1,54 @@
+#include "cutcommand.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "mp3cut.h"
+#include "timeparse.h"
+
+namespace {
+
+int64_t SampleOf(const TCutTime& Time, const TMp3Source& Source)
+{
+  return Time.ToEnd ? TCutRequest::ToEnd : Source.SampleAt(Time.Seconds);
+}
+
+} // namespace
+
+CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
+{
+  auto* Cut = App.add_subcommand("cut", "Write the audio from START to END into TARGET, without re-encoding");
+  Cut->add_option("FILE", Args.File, "The MP3 file to cut")->required()->type_name("");
+  Cut->add_option("START", Args.Start, "Where the piece starts")->required()->type_name("");
+  Cut->add_option("END", Args.End, "Where it ends (a time, or end)")->required()->type_name("");
+  Cut->add_option("TARGET", Args.Target, "The new file; an existing one is replaced")->required()->type_name("");
+  Cut->add_flag("--tags", Args.CopyTags, "Carry the source's ID3v2 and ID3v1 tags over")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  Cut->add_flag("--frames-only", Args.FramesOnly,
+                "Copy only the source's whole frames: the first ones may play silent and the ends lie up to a frame off")
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  Cut->footer("Players that honour the LAME header's delay and padding (ffmpeg, mpg123 and most\n"
+              "others) play exactly the source's samples from START to END. Times: H:MM:SS.mmm,\n"
+              "M:SS.mmm, seconds (12.345), or end.");
+  return Cut;
+}
+
+int RunCut(const TCutArgs& Args)
+{
+  TCutTime Start = ParseCutTime(Args.Start);
+  TCutTime End = ParseCutTime(Args.End);
+  TMp3Source Source(Args.File);
+  TCutRequest Request;
+  Request.Start = Start.ToEnd ? Source.SampleCount() : Source.SampleAt(Start.Seconds);
+  Request.End = SampleOf(End, Source);
+  if (Request.Start == Request.End)
+    throw std::runtime_error("Start and end are the same time; nothing was written");
+  if (Request.End < Request.Start)  // the times may come in either order
+    std::swap(Request.Start, Request.End);
+  Request.IncludeTags = Args.CopyTags;
+  Request.Layout = Args.FramesOnly ? TCutLayout::FramesOnly : TCutLayout::SampleExact;
+  Request.Mode = TTargetMode::ReplaceExisting;
+  Source.Cut(Request, Args.Target);
+  std::printf("Wrote %s\n", Args.Target.c_str());
+  return 0;
+}

@@ -1,0 +1,103 @@
+#include "trimcommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "mp3cut.h"
+#include "timeparse.h"
+#include "usage.h"
+
+namespace {
+
+struct TStretch {
+  std::optional<TCutTime> Start, DropEnd, End;
+};
+
+std::optional<TCutTime> TimeOption(const std::string& Text, const char* Option, bool EndAllowed)
+{
+  if (Text.empty())
+    return std::nullopt;
+  const TCutTime Time = ParseCutTime(Text);
+  if (Time.ToEnd && !EndAllowed)
+    throw EUsage(std::string(Option) + " needs a time, not 'end'");
+  return Time;
+}
+
+// --drop-start T is --start T: the piece begins T into the file.
+TStretch StretchOf(const TTrimArgs& Args)
+{
+  TStretch Stretch;
+  Stretch.Start = TimeOption(Args.Start.empty() ? Args.DropStart : Args.Start, "--start", false);
+  Stretch.DropEnd = TimeOption(Args.DropEnd, "--drop-end", false);
+  Stretch.End = TimeOption(Args.End, "--end", true);
+  return Stretch;
+}
+
+std::filesystem::path TargetOf(const std::string& File, const std::string& OutDir)
+{
+  return std::filesystem::path(OutDir) / std::filesystem::path(File).filename();
+}
+
+int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& Stretch)
+{
+  const auto Target = TargetOf(File, Args.OutDir);
+  std::error_code Error;
+  if (std::filesystem::equivalent(File, Target, Error))
+    throw std::runtime_error("the piece would replace the file itself; give another --out");
+  TMp3Source Source(File);
+  TCutRequest Request;
+  Request.Start = Stretch.Start ? Source.SampleAt(Stretch.Start->Seconds) : 0;
+  if (Stretch.End && !Stretch.End->ToEnd)
+    Request.End = Source.SampleAt(Stretch.End->Seconds);
+  else if (Stretch.DropEnd)
+    Request.End = Source.SampleCount() - Source.SampleAt(Stretch.DropEnd->Seconds);
+  if (Request.End <= Request.Start || Request.Start >= Source.SampleCount()) {
+    char Message[80];
+    std::snprintf(Message, sizeof Message, "nothing is left of its %.3f s", Source.Duration());
+    throw std::runtime_error(Message);
+  }
+  Request.IncludeTags = Args.CopyTags;
+  Request.Mode = TTargetMode::KeepExisting;
+  return Source.Cut(Request, Target.string());
+}
+
+} // namespace
+
+CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
+{
+  auto* Trim = App.add_subcommand("trim", "Cut the same stretch from every file, each into DIR under its own name");
+  Trim->add_option("FILE", Args.Files, "The MP3 files")->required()->type_name("");
+  Trim->add_option("--out", Args.OutDir, "Folder of the trimmed files (never the sources' own)")
+      ->required()
+      ->type_name("DIR");
+  auto* DropStart =
+      Trim->add_option("--drop-start", Args.DropStart, "Leave out this much at the start")->type_name("TIME");
+  auto* DropEnd = Trim->add_option("--drop-end", Args.DropEnd, "Leave out this much at the end")->type_name("TIME");
+  Trim->add_option("--start", Args.Start, "Start here")->excludes(DropStart)->type_name("TIME");
+  Trim->add_option("--end", Args.End, "End here (a time, or end)")->excludes(DropEnd)->type_name("TIME");
+  Trim->add_flag("--tags", Args.CopyTags, "Keep each file's ID3v2 and ID3v1 tags");
+  Trim->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Example, an intro of 12 s and an outro\n"
+               "of 8 s left out of every episode:\n"
+               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8");
+  return Trim;
+}
+
+int RunTrim(const TTrimArgs& Args)
+{
+  const TStretch Stretch = StretchOf(Args);
+  std::filesystem::create_directories(Args.OutDir);
+  int Failed = 0;
+  for (const auto& File : Args.Files) {
+    try {
+      TrimOne(File, Args, Stretch);
+      std::printf("Wrote %s\n", TargetOf(File, Args.OutDir).c_str());
+    } catch (const std::exception& Error) {
+      std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", File.c_str(), Error.what());
+      ++Failed;
+    }
+  }
+  if (Failed > 0)
+    std::fprintf(stderr, "trimbrook-cut: %d of %zu files failed\n", Failed, Args.Files.size());
+  return Failed > 0 ? 1 : 0;
+}

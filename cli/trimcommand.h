@@ -1,0 +1,20 @@
+// trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T]
+//   [--start T] [--end T] [--tags]: the same stretch cut from every file.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+struct TTrimArgs {
+  std::vector<std::string> Files;
+  std::string OutDir;
+  std::string DropStart, DropEnd, Start, End;
+  bool CopyTags = false;
+};
+
+CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args);
+
+// Returns 0 when every file was done, 1 when any failed (each failure is
+// reported on stderr and the other files are still done).
+int RunTrim(const TTrimArgs& Args);

@@ -1,0 +1,26 @@
+// The cutter's pieces as the real decoders play them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class TDecoder { Ffmpeg, Mpg123 };
+
+// Interleaved 16-bit samples as a gapless decoder plays the file: ffmpeg
+// honours the LAME header's delay and padding, mpg123 does by default.
+std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path);
+
+// The source decoded once per test program.
+const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path);
+
+// How many samples differ by more than Tolerance, counting a difference in
+// length as that many mismatches.
+size_t Mismatches(std::span<const int16_t> Played, std::span<const int16_t> Expected, int Tolerance);
+
+// The path of a file made by tests/fixtures/make-album.sh.
+std::string AlbumFixture(const std::string& Name);
+
+// The command line that runs the cutter with Arguments.
+std::string Cutter(const std::string& Arguments);

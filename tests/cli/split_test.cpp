@@ -1,0 +1,314 @@
+// trimbrook-cut split, end to end: the pieces played one after the other by
+// the real decoders are the source, sample for sample; names, tags, the dry
+// run, and the faults that must leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "decoding.h"
+#include "testtools.h"
+
+namespace {
+
+constexpr int64_t Rate = 44100;
+constexpr int64_t Channels = 2;
+
+std::string Quoted(const std::filesystem::path& Path)
+{
+  return ShellQuoted(Path.string());
+}
+
+std::vector<std::string> PiecesIn(const TTempDir& Dir)
+{
+  std::vector<std::string> Paths;
+  for (const auto& Name : Dir.Files())
+    Paths.push_back(Dir / Name);
+  return Paths;
+}
+
+void WriteText(const std::string& Path, const std::string& Text)
+{
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+// The tags as ffprobe reads them: key (lower case) to value.
+std::map<std::string, std::string> FormatTags(const std::string& Path)
+{
+  const auto Result = RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " +
+                               Quoted(Path));
+  std::map<std::string, std::string> Tags;
+  std::istringstream Lines(Result.Out);
+  for (std::string Line; std::getline(Lines, Line);)
+    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
+      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
+  return Tags;
+}
+
+struct TGaplessCase {
+  const char* Source;
+  std::string Arguments;
+  size_t Pieces;
+};
+
+std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
+{
+  return Stream << Case.Source << " " << Case.Arguments;
+}
+
+// The promise: every sample of the source once, no gap, no overlap, in
+// ffmpeg exactly and in mpg123 within 1 LSB, whichever way the split points
+// are found, on a CBR and a VBR source.
+TEST(Split, PiecesInARowPlayExactlyTheSource)
+{
+  const TGaplessCase Cases[] = {
+      {"album_cbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
+      {"album_vbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
+      {"album_cbr.mp3", "--tracks " + Quoted(AlbumFixture("album.tracks")), 5},
+      {"album_vbr.mp3", "--tracks " + Quoted(AlbumFixture("album.tracks")), 5},
+      {"album_cbr.mp3", "--every 7.3", 5},
+      {"album_vbr.mp3", "--every 0:07.3", 5},
+      {"album_vbr.mp3", "--count 3", 3},
+      {"album_cbr.mp3", "--at-silences", 5},
+      {"album_vbr.mp3", "--at-silences --min-silence 1.5 --threshold -40", 5},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case));
+    TTempDir Dir;
+    const std::string Source = AlbumFixture(Case.Source);
+    const auto Result = RunSplit(Cutter("split " + Quoted(Source) + " " + Case.Arguments + " --out " + Quoted(Dir.Path())));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const auto Pieces = PiecesIn(Dir);
+    ASSERT_EQ(Pieces.size(), Case.Pieces);
+    for (const auto Decoder : {TDecoder::Ffmpeg, TDecoder::Mpg123}) {
+      std::vector<int16_t> Played;
+      for (const auto& Piece : Pieces) {
+        const auto Samples = Decoded(Decoder, Piece);
+        Played.insert(Played.end(), Samples.begin(), Samples.end());
+      }
+      EXPECT_EQ(Mismatches(Played, DecodedSource(Decoder, Source), Decoder == TDecoder::Ffmpeg ? 0 : 1), 0u)
+          << (Decoder == TDecoder::Ffmpeg ? "ffmpeg" : "mpg123");
+    }
+    EXPECT_EQ(DecoderComplaints(Pieces.front()), "");
+    EXPECT_EQ(DecoderComplaints(Pieces.back()), "");
+  }
+}
+
+// Each track from its INDEX 01 to the next one's, at 588 samples a CD frame:
+// the pregaps (INDEX 00) play at the end of the track before.
+TEST(Split, CueTracksStartAtIndexOneToTheSample)
+{
+  TTempDir Dir;
+  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --cue " +
+                                      Quoted(AlbumFixture("album.cue")) + " --out " + Quoted(Dir.Path())));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  const int64_t Starts[] = {0, 480 * 588, 1035 * 588, 1485 * 588, 2010 * 588, Rate * 306 / 10};
+  const auto Pieces = PiecesIn(Dir);
+  ASSERT_EQ(Pieces.size(), 5u);
+  for (size_t i = 0; i < Pieces.size(); ++i)
+    EXPECT_EQ(static_cast<int64_t>(Decoded(TDecoder::Ffmpeg, Pieces[i]).size()), (Starts[i + 1] - Starts[i]) * Channels)
+        << Pieces[i];
+  EXPECT_NE(Result.Err.find("names the file \"album.wav\""), std::string::npos) << Result.Err;
+}
+
+TEST(Split, NamesAndTagsComeFromTheSheet)
+{
+  for (const char* Sheet : {"album.cue", "album-latin1.cue"}) {
+    SCOPED_TRACE(Sheet);
+    TTempDir Dir;
+    const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --cue " +
+                                        Quoted(AlbumFixture(Sheet)) + " --out " + Quoted(Dir.Path())));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"album_cbr 1 \u00dcberture.mp3", "album_cbr 2 \u00c7a glisse.mp3",
+                                                      "album_cbr 3 Tre_Three.mp3", "album_cbr 4 Fj\u00e4rde.mp3",
+                                                      "album_cbr 5 Finale.mp3"}));
+    const std::string Second = Dir / "album_cbr 2 \u00c7a glisse.mp3";
+    const std::pair<const char*, const char*> Expected[] = {
+        {"title", "\u00c7a glisse"}, {"artist", "Guest Choir"}, {"album", "Glides & Pauses"},
+        {"album_artist", "Tone Quintet"}, {"track", "2/5"}, {"date", "2021"}, {"genre", "Ambient"},
+        {"comment", "Five tones"}};
+    auto Tags = FormatTags(Second);
+    for (const auto& [Key, Value] : Expected)
+      EXPECT_EQ(Tags[Key], Value) << Key;
+    EXPECT_EQ(FormatTags(Dir / "album_cbr 4 Fj\u00e4rde.mp3")["artist"], "Tone Quintet");
+    EXPECT_EQ(ReadAll(Second)[3], 4) << "ID3v2.4";
+  }
+
+  TTempDir Dir;
+  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --cue " +
+                                      Quoted(AlbumFixture("album.cue")) + " --out " + Quoted(Dir.Path()) +
+                                      " --id3v23 --name '{n}. {artist} - {album} - {title}'"));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  const std::string Second = Dir / "2. Guest Choir - Glides & Pauses - \u00c7a glisse.mp3";
+  ASSERT_EQ(Dir.Files().size(), 5u);
+  EXPECT_EQ(ReadAll(Second)[3], 3) << "ID3v2.3";
+  auto Tags = FormatTags(Second);
+  EXPECT_EQ(Tags["title"], "\u00c7a glisse");
+  EXPECT_EQ(Tags["date"], "2021");
+}
+
+// --tags: the source's frames, its cover picture too, under each piece's own.
+TEST(Split, TagsCarryTheSourcesFramesAndPicture)
+{
+  TTempDir Dir;
+  const std::string Source = Fixture("id3v2_picture.mp3");
+  const auto Before = ReadAll(Source);
+  const auto Result = RunSplit(Cutter("split " + Quoted(Source) + " --count 2 --tags --out " + Quoted(Dir.Path())));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"id3v2_picture 1.mp3", "id3v2_picture 2.mp3"}));
+  for (const auto& Piece : PiecesIn(Dir)) {
+    SCOPED_TRACE(Piece);
+    EXPECT_EQ(FormatTags(Piece)["title"], "Chirp");
+    const auto Streams = RunSplit("ffprobe -v error -show_entries stream=codec_type:stream_disposition=attached_pic "
+                                  "-of csv=p=0 " + Quoted(Piece));
+    EXPECT_NE(Streams.Out.find("video,1"), std::string::npos) << Streams.Out;
+    EXPECT_EQ(DecoderComplaints(Piece), "");
+  }
+  EXPECT_EQ(FormatTags(Dir / "id3v2_picture 2.mp3")["track"], "2/2");
+  EXPECT_EQ(ReadAll(Source), Before);
+}
+
+TEST(Split, DryRunPrintsThePlanAndWritesNothing)
+{
+  TTempDir Dir;
+  WriteText(Dir / "album_vbr 3 Tre_Three.mp3", "there before");
+  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --cue " +
+                                      Quoted(AlbumFixture("album.cue")) + " --out " + Quoted(Dir.Path()) + " --dry-run"));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"album_vbr 3 Tre_Three.mp3"});
+  for (const char* Line : {"1  0:00:00.000  0:00:06.400  0:00:06.400  album_vbr 1 \u00dcberture.mp3",
+                           "3  0:00:13.800  0:00:19.800  0:00:06.000  album_vbr 3 Tre_Three.mp3 (exists)  Tre/Three",
+                           "5  0:00:26.800  0:00:30.600  0:00:03.800  album_vbr 5 Finale.mp3"})
+    EXPECT_NE(Result.Out.find(Line), std::string::npos) << Line << " in\n" << Result.Out;
+}
+
+// A taken name stops the split before anything is written, unless
+// --overwrite; the file that was there is untouched.
+TEST(Split, ATakenNameStopsTheSplitUnlessOverwrite)
+{
+  TTempDir Dir;
+  const std::string Taken = Dir / "album_vbr 3.mp3";
+  WriteText(Taken, "there before");
+  const std::string Command = Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --count 4 --out " + Quoted(Dir.Path()));
+  const auto Refused = RunSplit(Command);
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_NE(Refused.Err.find("File \"" + Taken + "\" already exists; nothing was written"), std::string::npos)
+      << Refused.Err;
+  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"album_vbr 3.mp3"});
+  const auto Replaced = RunSplit(Command + " --overwrite");
+  ASSERT_EQ(Replaced.ExitCode, 0) << Replaced.Err;
+  EXPECT_EQ(Dir.Files().size(), 4u);
+  EXPECT_EQ(DecoderComplaints(Taken), "");
+}
+
+// Faults in a sheet or a list name their line; faults in the command line
+// exit with 2. Nothing is written either way.
+TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
+{
+  TTempDir Inputs;
+  const std::string Head = "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n";
+  WriteText(Inputs / "past.cue", Head + "    INDEX 01 00:31:00\n");
+  WriteText(Inputs / "order.cue", Head + "    INDEX 01 00:10:00\n  TRACK 03 AUDIO\n    INDEX 01 00:09:74\n");
+  WriteText(Inputs / "junk.cue", Head + "    INDEX 01 00:10:00 x\n");
+  WriteText(Inputs / "past.txt", "0:00 A\n0:10 B\n\n0:30.601 C\n");
+  WriteText(Inputs / "order.txt", "0:00 A\n0:10 B\n0:09.99 C\n");
+  WriteText(Inputs / "junk.txt", "0:00 A\nB 0:10\n");
+  const struct {
+    std::string Arguments;
+    int ExitCode;
+    std::string Message;
+  } Cases[] = {
+      {"--cue " + Quoted(Inputs / "past.cue"), 1, "past.cue, line 5: track 2 starts at 0:00:31.000, at or past the end"},
+      {"--cue " + Quoted(Inputs / "order.cue"), 1, "order.cue, line 7: track 3 starts at 0:00:09.987, not after"},
+      {"--cue " + Quoted(Inputs / "junk.cue"), 1, "junk.cue, line 5: an index is INDEX nn mm:ss:ff"},
+      {"--cue " + Quoted(Inputs / "missing.cue"), 1, "Cannot open file"},
+      {"--tracks " + Quoted(Inputs / "past.txt"), 1, "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
+      {"--tracks " + Quoted(Inputs / "order.txt"), 1, "order.txt, line 3: starts at 0:00:09.990, not after"},
+      {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: 'B' is not a start time"},
+      {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
+      {"--every 5x", 2, "'5x' is not a time"},
+      {"--every end", 2, "--every needs a length"},
+      {"--count 2 --every 5", 2, "excludes"},
+      {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences"},
+      {"--count 0", 2, "--count"},
+      {"--trim-silence --count 2", 2, "--trim-silence requires --at-silences"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments);
+    TTempDir Dir;
+    const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " " + Case.Arguments +
+                                        " --out " + Quoted(Dir.Path())));
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode);
+    EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
+    EXPECT_TRUE(Dir.Files().empty());
+  }
+}
+
+// A disk that fills up halfway: the pieces of this run are removed again and
+// the error says so; the file that was there before stays.
+TEST(Split, AFullDiskLeavesNoPieceBehind)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TTempDir Dir;
+  if (::mount("tmpfs", Dir.Path().c_str(), "tmpfs", 0, "size=320k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+  } Unmount{Dir.Path().string()};
+  WriteText(Dir / "before.txt", "there before");
+  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 5 --out " +
+                                      Quoted(Dir.Path())));
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("removed the "), std::string::npos) << Result.Err;
+  EXPECT_NE(Result.Err.find(" piece(s) this run had written"), std::string::npos) << Result.Err;
+  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"before.txt"});
+  const auto Before = ReadAll(Dir / "before.txt");
+  EXPECT_EQ(std::string(Before.begin(), Before.end()), "there before");
+}
+
+// --at-silences says what it found; --trim-silence leaves the silences out,
+// so each piece is one tone; a file without silence is left alone.
+TEST(Split, SilencesAreCountedAndCanBeLeftOut)
+{
+  TTempDir Dir;
+  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) +
+                                      " --at-silences --trim-silence --out " + Quoted(Dir.Path())));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find("Found 4 silences of at least 2 s below -50 dBFS"), std::string::npos) << Result.Out;
+  const double Tones[] = {4.0, 5.0, 3.6, 4.6, 3.8};
+  const auto Pieces = PiecesIn(Dir);
+  ASSERT_EQ(Pieces.size(), 5u);
+  for (size_t i = 0; i < Pieces.size(); ++i) {
+    const double Seconds = static_cast<double>(Decoded(TDecoder::Ffmpeg, Pieces[i]).size()) / (Rate * Channels);
+    EXPECT_NEAR(Seconds, Tones[i], 0.05) << Pieces[i];
+  }
+
+  TTempDir Empty;
+  const auto None = RunSplit(Cutter("split " + Quoted(Fixture("cbr_info_44k.mp3")) + " --at-silences --out " +
+                                    Quoted(Empty.Path())));
+  EXPECT_EQ(None.ExitCode, 1);
+  EXPECT_NE(None.Err.find("No silence of at least 2 s below -50 dBFS found"), std::string::npos) << None.Err;
+  EXPECT_TRUE(Empty.Files().empty());
+}
+
+// Progress goes to a terminal only; `script` gives the cutter one.
+TEST(Split, ProgressShowsOnATerminalOnly)
+{
+  TTempDir Dir;
+  const std::string Split = Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 3 --out ");
+  const auto OnTerminal = RunSplit("TRIMBROOK_PROGRESS_AFTER_MS=0 script -qec " +
+                                   Quoted(Split + Quoted(Dir / "a")) + " /dev/null");
+  ASSERT_EQ(OnTerminal.ExitCode, 0) << OnTerminal.Out;
+  EXPECT_NE(OnTerminal.Out.find("piece 3 of 3"), std::string::npos) << OnTerminal.Out;
+  const auto ToPipe = RunSplit("TRIMBROOK_PROGRESS_AFTER_MS=0 " + Split + Quoted(Dir / "b"));
+  ASSERT_EQ(ToPipe.ExitCode, 0) << ToPipe.Err;
+  EXPECT_EQ(ToPipe.Err, "");
+}
+
+} // namespace
