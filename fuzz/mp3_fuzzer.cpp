@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -137,28 +138,49 @@ struct TCut {
 
 // One cut into an empty output folder. Afterwards the folder holds exactly
 // the finished target when the cut reported success, and nothing otherwise.
-void CheckedCut(TMP3& Mp3, const TCut& Cut) {
+void CheckedWrite(const std::string& What, const std::function<bool()>& Write) {
   const Workspace& W = Work();
   bool Written = false;
   try {
-    Written = Mp3.SaveSegment(W.Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::ReplaceExisting,
-                              Cut.Layout);
+    Written = Write();
   } catch (const std::exception&) {
   }
   const auto Left = FolderEntries(W.OutFolder);
   if (Written && (Left.size() != 1 || Left[0] != W.Target.filename()))
-    Fail("a successful cut left the wrong files:", Cut.Text() + ": " + Joined(Left));
-  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", Cut.Text() + ": " + Joined(Left));
+    Fail("a successful cut left the wrong files:", What + ": " + Joined(Left));
+  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", What + ": " + Joined(Left));
   if (Written) {
     // Whatever the source, what we wrote opens again.
     try {
       TMP3 Again(W.Target.string());
       ExerciseGetters(Again);
     } catch (const std::exception& Error) {
-      Fail("a finished cut cannot be opened again:", Cut.Text() + ": " + Error.what());
+      Fail("a finished cut cannot be opened again:", What + ": " + Error.what());
     }
     fs::remove(W.Target);
   }
+}
+
+void CheckedCut(TMP3& Mp3, const TCut& Cut) {
+  CheckedWrite(Cut.Text(), [&] {
+    return Mp3.SaveSegment(Work().Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::ReplaceExisting,
+                           Cut.Layout);
+  });
+}
+
+// A piece at sample positions that the input picks, through the interface
+// that cuts one analysed file many times.
+void CheckedSampleCut(TMP3& Mp3, FuzzedDataProvider& Choice) {
+  const int64_t Count = Mp3.Source().SampleCount();
+  TCutRequest Request;
+  Request.Start = Choice.ConsumeIntegralInRange<int64_t>(-1, Count + 1);
+  Request.End = Choice.ConsumeBool() ? TCutRequest::ToEnd : Choice.ConsumeIntegralInRange<int64_t>(-1, Count + 1);
+  Request.IncludeTags = Choice.ConsumeBool();
+  Request.Layout = Choice.ConsumeBool() ? TCutLayout::SampleExact : TCutLayout::FramesOnly;
+  CheckedWrite("samples " + std::to_string(Request.Start) + ".." + std::to_string(Request.End), [&] {
+    Mp3.Source().Cut(Request, Work().Target.string());
+    return true;
+  });
 }
 
 // A cut that must not replace an existing file leaves it exactly as it was.
@@ -190,6 +212,7 @@ void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
                        Choice.ConsumeBool() ? TCutLayout::SampleExact : TCutLayout::FramesOnly};
   CheckedCut(Mp3, Picked);
   CheckedKeepExisting(Mp3, Picked);
+  CheckedSampleCut(Mp3, Choice);
 }
 
 // Writing a segment over the file it is cut from would destroy the source.
