@@ -1,5 +1,6 @@
 #include "framesync.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,31 @@ std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offse
   return Header;
 }
 
+namespace {
+
+// Where in Bytes[0, Count) a frame header may begin: a 0xFF byte that begins
+// a valid header. Within a run of 0xFF only the last byte can (a second byte
+// of 0xFF names Layer I), so a long run costs one comparison a byte. Count
+// when there is none.
+size_t NextCandidate(const uint8_t* Bytes, size_t Count)
+{
+  size_t At = 0;
+  while (At < Count) {
+    const void* Hit = std::memchr(Bytes + At, 0xFF, Count - At);
+    if (!Hit)
+      return Count;
+    At = static_cast<size_t>(static_cast<const uint8_t*>(Hit) - Bytes);
+    while (At + 1 < Count && Bytes[At + 1] == 0xFF)
+      ++At;
+    if (DecodeFrameHeader(Bytes + At))
+      return At;
+    ++At;
+  }
+  return Count;
+}
+
+} // namespace
+
 std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference,
                                     int64_t Until)
 {
@@ -43,13 +69,13 @@ std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TF
     if (View.size() < FrameHeaderSize)
       return std::nullopt;
     // Only positions with room for a whole header are candidates.
-    const size_t Candidates = View.size() - (FrameHeaderSize - 1);
-    const auto* Hit = static_cast<const uint8_t*>(std::memchr(View.data(), 0xFF, Candidates));
-    if (!Hit) {
-      Position += static_cast<int64_t>(Candidates);
+    const size_t Candidates = std::min<size_t>(View.size() - (FrameHeaderSize - 1),
+                                               static_cast<size_t>(std::min<int64_t>(Until - Position, INT32_MAX)));
+    const size_t At = NextCandidate(View.data(), Candidates);
+    Position += static_cast<int64_t>(At);
+    if (At == Candidates)
       continue;
-    }
-    Position += Hit - View.data();
+    // Confirming may read on, which leaves View behind.
     if (const auto Header = ConfirmedFrameAt(Reader, Position, Reference))
       return TFrameSpan{Position, *Header};
     ++Position;
