@@ -4,8 +4,13 @@
 // first frame by estimate and resynchronisation, so its cost must not grow
 // with the cut's position; a VBR cut walks the frames and does.
 //
+// Then many cuts of one opened file (TMp3Source): its first cut of a VBR
+// file finds the frame positions and keeps them, so a second cut near the
+// end walks no frames and costs what a CBR cut costs.
+//
 // Files are looked for in $TRIMBROOK_BENCH_DATA (default /tmp/trimbrook-bench).
 
+#include "mp3cut.h"
 #include "mp3header.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +61,27 @@ void CutTenSeconds(benchmark::State& State, const std::string& Path, int Positio
   fs::remove(Target, Ignored);
 }
 
+// A second and later cut of 10 s at the end of an opened file; the first
+// one is not timed.
+void CutOpenedAgain(benchmark::State& State, const std::string& Path) {
+  TMp3Source Source(Path);
+  TCutRequest Request;
+  Request.Start = Source.SampleAt(Source.Duration() - CutSeconds);
+  Request.Mode = TTargetMode::ReplaceExisting;
+  const std::string Target = (DataFolder() / "engine-bench-again.mp3").string();
+  int64_t Bytes = 0;
+  try {
+    Source.Cut(Request, Target);
+    for (auto _ : State)
+      Bytes += Source.Cut(Request, Target);
+  } catch (const std::exception& Error) {
+    State.SkipWithError(Error.what());
+  }
+  State.SetBytesProcessed(Bytes);
+  std::error_code Ignored;
+  fs::remove(Target, Ignored);
+}
+
 // One untimed cut first: the first cuts in a process also pay for the C
 // library's heap growing to hold the copy buffers, which would otherwise be
 // charged to whichever benchmark happens to run first.
@@ -80,6 +106,13 @@ int RegisterPresentFiles() {
                                    CutTenSeconds, Path.string(), Percent)
           ->Unit(benchmark::kMillisecond);
     ++Registered;
+  }
+  for (const char* Name : {"hour-cbr320.mp3", "hour-vbr.mp3"}) {
+    const fs::path Path = DataFolder() / Name;
+    if (fs::exists(Path))
+      benchmark::RegisterBenchmark((std::string("CutOpenedAgain10s/") + Name + "/at100%").c_str(), CutOpenedAgain,
+                                   Path.string())
+          ->Unit(benchmark::kMillisecond);
   }
   return Registered;
 }

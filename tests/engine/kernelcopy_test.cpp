@@ -24,7 +24,7 @@ TEST(KernelCopy, GivesTheSameBytesAsReadAndWrite)
   // A source with a junk stretch to resynchronise over, as well as tags.
   TTempDir Dir;
   auto Junked = ReadAll(Fixture("cbr_plain_44k.mp3"));
-  Junked.insert(Junked.begin() + 417 * 500 + 100, 3000, 0xFF);
+  Junked.insert(Junked.begin() + 417 * 200 + 100, 3000, 0xFF);
   WriteAll(Dir / "junked.mp3", Junked);
 
   struct TCut {
@@ -36,8 +36,8 @@ TEST(KernelCopy, GivesTheSameBytesAsReadAndWrite)
       {Fixture("vbr_stereo_44k.mp3"), 3, 25, TCutLayout::SampleExact},
       {Fixture("tags_both.mp3"), 0, 999, TCutLayout::SampleExact},
       {Fixture("cbr_info_44k.mp3"), 10, 20, TCutLayout::FramesOnly},
-      {Dir / "junked.mp3", 5, 20, TCutLayout::FramesOnly},
-      {Dir / "junked.mp3", 5, 20, TCutLayout::SampleExact},
+      {Dir / "junked.mp3", 3, 12, TCutLayout::FramesOnly},
+      {Dir / "junked.mp3", 3, 12, TCutLayout::SampleExact},
   };
   for (const auto& Cut : Cuts) {
     SCOPED_TRACE(Cut.Source + " " + std::to_string(Cut.Start) + "-" + std::to_string(Cut.End));
