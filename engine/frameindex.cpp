@@ -8,7 +8,25 @@ void TFrameIndex::Add(int64_t Offset)
 {
   if (FCount % Stride == 0)
     FKept.push_back(Offset);
+  FLast = Offset;
   ++FCount;
+}
+
+void TFrameIndex::Reach(TBlockReader& Reader, const TStreamLayout& Layout, int64_t Number)
+{
+  if (FWholeStream || Number < FCount)
+    return;
+  TFrameWalker Walker(Reader, FLast < 0 ? Layout.FirstAudioFrame : FLast, Layout.FirstHeader);
+  if (FLast >= 0)
+    Walker.Next();  // the last frame added
+  while (FCount <= Number) {
+    const auto Frame = Walker.Next();
+    if (!Frame) {
+      FWholeStream = true;
+      return;
+    }
+    Add(Frame->Offset);
+  }
 }
 
 TFrameIndex::TKept TFrameIndex::KeptAtOrBefore(int64_t Frame) const
@@ -20,9 +38,7 @@ TFrameIndex::TKept TFrameIndex::KeptAtOrBefore(int64_t Frame) const
 TFrameIndex IndexFrames(TBlockReader& Reader, const TStreamLayout& Layout)
 {
   TFrameIndex Index;
-  TFrameWalker Walker(Reader, Layout.FirstAudioFrame, Layout.FirstHeader);
-  while (const auto Frame = Walker.Next())
-    Index.Add(Frame->Offset);
+  Index.Reach(Reader, Layout, INT64_MAX - 1);
   return Index;
 }
 
@@ -55,15 +71,18 @@ std::optional<TFrameWalker> CbrWalkerAt(TBlockReader& Reader, const TStreamLayou
 
 } // namespace
 
-std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout,
-                                          const TFrameIndex* Frames, int64_t Number)
+std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout, TFrameIndex* Frames,
+                                          int64_t Number)
 {
   if (Number >= Layout.FrameCount && Layout.IsVBR)
     return std::nullopt;
   if (!Layout.IsVBR && Number > 0)
     return CbrWalkerAt(Reader, Layout, Number);
-  if (!Frames || Frames->Count() == 0)
+  if (!Frames)
     return WalkOn(TFrameWalker(Reader, Layout.FirstAudioFrame, Layout.FirstHeader), Number);
+  Frames->Reach(Reader, Layout, Number);
+  if (Frames->Count() == 0)
+    return std::nullopt;
   const auto Kept = Frames->KeptAtOrBefore(Number);
   return WalkOn(TFrameWalker(Reader, Kept.Offset, Layout.FirstHeader), Number - Kept.Number);
 }

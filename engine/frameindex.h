@@ -1,6 +1,8 @@
-// Where the audio frames of a stream begin. A VBR stream is walked once and
-// every 16th frame's position kept; any frame is then a short walk from
-// one. A CBR stream needs none: a frame's position follows from its number.
+// Where the audio frames of a stream begin. A VBR stream is walked once, as
+// far as a cut needs, and every 16th frame's position kept; any frame is then
+// a short walk from one, and later cuts walk no further than the farthest
+// before them. A CBR stream needs none: a frame's position follows from its
+// number.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,9 @@ public:
 
   // Call for every audio frame, in order.
   void Add(int64_t Offset);
+  // Walks on from the last frame added until frame Number is known or the
+  // stream ends.
+  void Reach(TBlockReader& Reader, const TStreamLayout& Layout, int64_t Number);
   int64_t Count() const { return FCount; }
   // The kept frame at or before Frame: its number and where it begins.
   struct TKept {
@@ -29,6 +34,8 @@ public:
 private:
   std::vector<int64_t> FKept;  // offsets of frames 0, Stride, 2 x Stride, ...
   int64_t FCount = 0;
+  int64_t FLast = -1;          // offset of the last frame added
+  bool FWholeStream = false;   // the walk reached the end
 };
 
 // Walks all audio frames of the stream that Layout describes.
@@ -36,6 +43,6 @@ TFrameIndex IndexFrames(TBlockReader& Reader, const TStreamLayout& Layout);
 
 // A walker whose next frame is audio frame Number (0: the first behind the
 // header frame); none when the stream has fewer frames. Frames is needed for
-// a VBR stream.
-std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout,
-                                          const TFrameIndex* Frames, int64_t Number);
+// a VBR stream, and learns the frames walked to get there.
+std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout, TFrameIndex* Frames,
+                                          int64_t Number);

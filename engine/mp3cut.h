@@ -17,7 +17,8 @@
 // without a gap or an overlap.
 //
 // One TMp3Source serves any number of cuts. The frame positions of a VBR
-// file are found by its first cut and kept, so later cuts walk no frames.
+// file are found as far as a cut needs them and kept, so no frame is walked
+// twice.
 // A TMp3Source is used by one thread at a time.
 #pragma once
 
@@ -120,7 +121,7 @@ private:
   // written through a temporary file, the source checked, the file put in
   // place.
   int64_t WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout);
-  const TFrameIndex* Frames();
+  TFrameIndex* Frames();
 
   std::string FFileName;
   TFileStream FSource;

@@ -72,16 +72,10 @@ int64_t TMp3Source::SampleAt(double Seconds) const
 }
 
 // The analysis keeps the frame positions it had to count; any other VBR
-// stream is walked by the first cut that needs them, and never again.
-const TFrameIndex* TMp3Source::Frames()
+// stream learns them as cuts walk to their frames.
+TFrameIndex* TMp3Source::Frames()
 {
-  if (!FLayout->IsVBR)
-    return nullptr;
-  if (FFrames->Count() == 0 && FLayout->FrameCount > 0) {
-    TBlockReader Reader(FSource, FLayout->AudioEnd);
-    *FFrames = IndexFrames(Reader, *FLayout);
-  }
-  return FFrames.get();
+  return FLayout->IsVBR ? FFrames.get() : nullptr;
 }
 
 int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)

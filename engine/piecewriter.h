@@ -24,7 +24,7 @@ class TFrameIndex;
 struct TCutSource {
   TFileStream& Stream;
   const TStreamLayout& Layout;
-  const TFrameIndex* Frames;  // for a VBR stream
+  TFrameIndex* Frames;  // for a VBR stream
 };
 
 struct THeaderFrame {
