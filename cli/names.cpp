@@ -44,6 +44,8 @@ const std::string* FieldValue(const std::string& Name, const TNameFields& Fields
 
 std::string Expanded(const std::vector<TPart>& Parts, const TNameFields& Fields)
 {
+  if (Parts.size() == 1)
+    return Parts.front().Text;  // no field at all
   std::string Name = Parts.front().Text;
   bool First = true;
   for (size_t i = 1; i + 1 < Parts.size(); i += 2) {

@@ -21,6 +21,7 @@ TEST(Names, TemplatesLeaveEmptyFieldsOut)
       {"{artist} - {title}", TNameFields{"03", "Song", "", "", ""}, "Song.mp3"},
       {"{artist} - {album} - {title}", TNameFields{"03", "Song", "", "", ""}, "Song.mp3"},
       {"Part {n}", NoTitle, "Part 03.mp3"},
+      {"Fixed", Full, "Fixed.mp3"},
       {"{album}/{n}", Full, "Album_03.mp3"},
       {"{title}", TNameFields{"1", "a/b\\c:d*e?f\"g<h>i|j\tk\x01l", "", "", ""}, "a_b_c_d_e_f_g_h_i_j k_l.mp3"},
       {"  {title}   {n}  ", TNameFields{"1", "x  y", "", "", ""}, "x y 1.mp3"},

@@ -229,6 +229,7 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--tracks " + Quoted(Inputs / "past.txt"), 1, "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
       {"--tracks " + Quoted(Inputs / "order.txt"), 1, "order.txt, line 3: starts at 0:00:09.990, not after"},
       {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: 'B' is not a start time"},
+      {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
       {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
       {"--every 5x", 2, "'5x' is not a time"},
       {"--every end", 2, "--every needs a length"},
