@@ -79,6 +79,29 @@ void TQtMediaPlayer::WaitUntilLoaded()
   }
 }
 
+// GStreamer takes a seek into a VBR file only once it knows the file's
+// duration: a seek before that fails with a critical message (its segment
+// would end before it starts) and playback starts at 0. Loaded is not enough,
+// so a seek waits for a seekable media of known duration, handling events
+// meanwhile, but never longer than LoadTimeoutMs; after that it is tried all
+// the same.
+void TQtMediaPlayer::WaitUntilSeekable()
+{
+  auto Ready = [this] { return FPlayer.isSeekable() && FPlayer.duration() > 0; };
+  if (Ready() || !FFailure.isEmpty())
+    return;
+  QEventLoop Loop;
+  QTimer Timeout;
+  Timeout.setSingleShot(true);
+  connect(&Timeout, &QTimer::timeout, &Loop, &QEventLoop::quit);
+  connect(&FPlayer, &QMediaPlayer::seekableChanged, &Loop, &QEventLoop::quit);
+  connect(&FPlayer, &QMediaPlayer::durationChanged, &Loop, &QEventLoop::quit);
+  connect(&FPlayer, &QMediaPlayer::errorOccurred, &Loop, &QEventLoop::quit);
+  Timeout.start(LoadTimeoutMs);
+  while (!Ready() && FFailure.isEmpty() && Timeout.isActive())
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TQtMediaPlayer::SetAutoStart(bool AutoStart)
 {
   FAutoStart = AutoStart;
@@ -155,6 +178,8 @@ void TQtMediaPlayer::SetCurrentPosition(double Seconds)
   if (!FFile)
     return;
   WaitUntilLoaded();
+  ReportFailure(true);
+  WaitUntilSeekable();
   ReportFailure(true);
   FPlayer.setPosition(qRound64(Seconds * 1000));
 }

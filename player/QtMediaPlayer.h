@@ -31,6 +31,7 @@ public:
 private:
   void BackendFailed(QMediaPlayer::Error Error, const QString& Text);
   void WaitUntilLoaded();
+  void WaitUntilSeekable();
   void ReportFailure(bool Requested);
 
   // Declared in this order so that the player goes before its output and

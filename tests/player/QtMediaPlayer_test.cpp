@@ -70,6 +70,8 @@ protected:
                                "-ac", "1", "-ar", "44100", Wave}));
     ASSERT_TRUE(RunTool("lame", {"--quiet", "-b", "128", Wave, Tone}));
     ASSERT_TRUE(RunTool("mpg123", {"--quiet", "--test", Tone})) << "the fixture does not decode";
+    VbrTone = Folder->filePath("tone-vbr.mp3");
+    ASSERT_TRUE(RunTool("lame", {"--quiet", "-V", "4", Wave, VbrTone}));
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
@@ -77,6 +79,7 @@ protected:
 
   static inline std::unique_ptr<QTemporaryDir> Folder;
   static inline QString Tone;
+  static inline QString VbrTone;
   TQtMediaPlayer Player;
 };
 
@@ -141,6 +144,21 @@ TEST_F(QtMediaPlayerTest, PlayAfterASeekStartsThere)
   RunEventsFor(300);
   EXPECT_GE(Player.CurrentPosition(), 5.0);
   EXPECT_LT(Player.CurrentPosition(), 5.0 + 0.3 + MaxLeadSeconds);
+}
+
+// The backend can seek a VBR file only once it has looked into the file; a
+// seek right after the file was set must still take effect, every time.
+TEST_F(QtMediaPlayerTest, ASeekRightAfterLoadingTakesEffectOnVbrFiles)
+{
+  for (int Attempt = 0; Attempt < 5; ++Attempt) {
+    Player.SetURL(Attempt % 2 ? Tone : VbrTone);
+    Player.SetCurrentPosition(6);
+    Player.Play();
+    RunEventsFor(300);
+    EXPECT_GE(Player.CurrentPosition(), 6.0) << "attempt " << Attempt;
+    EXPECT_LT(Player.CurrentPosition(), 6.0 + 0.3 + MaxLeadSeconds) << "attempt " << Attempt;
+    Player.Pause();
+  }
 }
 
 TEST_F(QtMediaPlayerTest, ReachingTheEndReportsStopped)
