@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
@@ -22,10 +23,37 @@ namespace {
   Fail("Failed to set data for '%1'", ValueName);
 }
 
+// Where QSettings keeps the store. Constructing a QSettings already reads its
+// file, so on Linux the path is put together as QSettings does it, without one.
+QString StoreFileName()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+         QLatin1String(AppSettingsOrganization) + u'/' + QLatin1String(AppSettingsApplication) + ".conf";
+#else
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization, AppSettingsApplication)
+    .fileName();
+#endif
+}
+
+// QSettings opens whatever the path names, and a FIFO there blocks the
+// program before any window appears. Only a regular file (or none) is a store.
+void RefuseStoreThatIsNoFile()
+{
+#ifndef Q_OS_WIN
+  const QFileInfo Store(StoreFileName());
+  if (Store.exists() && !Store.isFile())
+    throw ESettingsNotAFile(QStringLiteral("The settings in '%1' are not a file; the defaults are used")
+                              .arg(QDir::toNativeSeparators(Store.filePath()))
+                              .toStdString());
+#endif
+}
+
 // Reads one value; status() is only known after the read, since QSettings
 // parses a section when it is first used.
 QVariant ReadValue(const char* ValueName)
 {
+  RefuseStoreThatIsNoFile();
   QSettings Settings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization,
                      AppSettingsApplication);
   // The program's own store only: without this QSettings would also answer
@@ -147,9 +175,9 @@ bool ReplaceStore(const QString& Checked, const QString& Store)
 // one replaces the store. Anything short of that leaves the store as it was.
 void WriteValue(const char* ValueName, const QVariant& Value)
 {
-  const QString Store =
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization,
-              AppSettingsApplication).fileName();
+  const QString Store = StoreFileName();
+  if (QFileInfo::exists(Store) && !QFileInfo(Store).isFile())
+    FailToSet(ValueName);
   const QString Folder = QFileInfo(Store).absolutePath();
   if (!QDir().mkpath(Folder))
     FailToSet(ValueName);
@@ -210,14 +238,28 @@ std::optional<bool> ReadIncludeID3()
   return Number != 0;
 }
 
-void WriteOutputDir(const QString& Folder)
+// A value the store cannot give back as it should is written over.
+template <typename TValue>
+bool IsStored(std::optional<TValue> (*Read)(), const TValue& Value)
 {
-  WriteValue(RegValueOutputDir, Folder);
+  try {
+    return Read() == Value;
+  } catch (const ESettingsError&) {
+    return false;
+  }
 }
 
+void WriteOutputDir(const QString& Folder)
+{
+  if (!IsStored(ReadOutputDir, Folder))
+    WriteValue(RegValueOutputDir, Folder);
+}
+
+// Any non-zero number reads as ticked, so a stored 2 already says true.
 void WriteIncludeID3(bool Include)
 {
-  WriteValue(RegValueIncludeID3, Include ? 1 : 0);
+  if (!IsStored(ReadIncludeID3, Include))
+    WriteValue(RegValueIncludeID3, Include ? 1 : 0);
 }
 
 } // namespace SettingsStore

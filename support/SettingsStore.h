@@ -16,6 +16,14 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The store's path names something that is not a regular file (a folder, a
+// FIFO, a device): nothing is read from it or written to it, so that neither
+// blocks. The caller goes on with the defaults.
+class ESettingsNotAFile : public ESettingsError {
+public:
+  using ESettingsError::ESettingsError;
+};
+
 namespace SettingsStore {
 
 // The stored output folder, or nothing when no value is stored. An empty
@@ -28,7 +36,8 @@ std::optional<QString> ReadOutputDir();
 std::optional<bool> ReadIncludeID3();
 
 // Store a value at once; a failed write raises "Failed to set data for '%s'".
-// The previous store is never left half-written.
+// The previous store is never left half-written. A value equal to the stored
+// one is not written again (a store the user made read-only stays quiet).
 void WriteOutputDir(const QString& Folder);
 void WriteIncludeID3(bool Include);
 

@@ -21,7 +21,9 @@ QString IncludeBackslashIfExists(const QString& Path)
 
 bool BrowseForFolder(QString& Path, const QString& Title, QWidget* Owner)
 {
-  const QString Chosen = QFileDialog::getExistingDirectory(Owner, Title);
+  // It opens at the folder Path names, so the user starts from the current one.
+  const QString Start = QFileInfo(Path).isDir() ? Path : QString();
+  const QString Chosen = QFileDialog::getExistingDirectory(Owner, Title, Start);
   if (Chosen.isEmpty())
     return false; // cancelled
   Path = IncludeBackslashIfExists(QDir::toNativeSeparators(Chosen));

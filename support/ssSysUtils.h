@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Shows the folder picker owned by Owner. true: the user chose a folder and
-// Path holds it (with a trailing separator); false: cancelled, Path unchanged.
+// Shows the folder picker owned by Owner, opened at Path when it names a
+// folder. true: the user chose a folder and Path holds it (with a trailing
+// separator); false: cancelled, Path unchanged.
 bool BrowseForFolder(QString& Path, const QString& Title, QWidget* Owner);
 
 // BrowseForFolder owned by the application's active window.

@@ -46,6 +46,21 @@ TEST(FolderPicker, CancelKeepsThePath)
   EXPECT_EQ(Path, "/kept/as/it/was/");
 }
 
+TEST(FolderPicker, OpensAtTheCurrentFolder)
+{
+  QTemporaryDir Scratch;
+  const QString Music = Scratch.filePath("Music");
+  ASSERT_TRUE(QDir().mkpath(Music));
+  QString Shown;
+  WhenPickerShows([&Shown](QFileDialog& Picker) {
+    Shown = Picker.directory().absolutePath();
+    Picker.reject();
+  });
+  QString Path = Music + "/";
+  EXPECT_FALSE(SelectDirectory(Path, "Output folder"));
+  EXPECT_EQ(Shown, QDir(Music).absolutePath());
+}
+
 TEST(FolderPicker, ChosenFolderEndsInTheSeparator)
 {
   QTemporaryDir Scratch;

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -187,14 +189,53 @@ TEST_F(SettingsStoreTest, AMalformedStoreIsReportedAndKept)
   EXPECT_EQ(StoreBytes(), Malformed);
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableStoreIsReported)
+// A folder or a FIFO where the store belongs: reading it would fail or block
+// the program for good. Both are refused at once, reads and writes alike.
+TEST_F(SettingsStoreTest, AStoreThatIsNoFileIsRefusedWithoutBlocking)
 {
-  ASSERT_TRUE(QDir().mkpath(StoreFile())); // a folder where the file should be
-  const std::string Expected = "Cannot read the settings in '" + StoreFile().toStdString() + "'";
-  EXPECT_EQ(ErrorOf([] { SettingsStore::ReadIncludeID3(); }), Expected);
-  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }),
-            "Failed to set data for 'IncludeID3'");
-  EXPECT_TRUE(QFileInfo(StoreFile()).isDir());
+  const std::string NotAFile =
+    "The settings in '" + StoreFile().toStdString() + "' are not a file; the defaults are used";
+  const std::function<void()> MakeInPlace[] = {
+    [] { ASSERT_TRUE(QDir().mkpath(StoreFile())); },
+    [] {
+      ASSERT_TRUE(QDir().mkpath(StoreFolder()));
+      ASSERT_EQ(mkfifo(QFile::encodeName(StoreFile()).constData(), 0600), 0);
+    },
+  };
+  for (const auto& Make : MakeInPlace) {
+    QDir(TestHome::ConfigDir()).removeRecursively();
+    Make();
+    EXPECT_EQ(ErrorOf([] { SettingsStore::ReadOutputDir(); }), NotAFile);
+    EXPECT_EQ(ErrorOf([] { SettingsStore::ReadIncludeID3(); }), NotAFile);
+    EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }), "Failed to set data for 'IncludeID3'");
+    EXPECT_EQ(ErrorOf([] { SettingsStore::WriteOutputDir("/music/"); }), "Failed to set data for 'OutputDir'");
+    EXPECT_TRUE(QFileInfo::exists(StoreFile()) && !QFileInfo(StoreFile()).isFile());
+  }
+  QDir(TestHome::ConfigDir()).removeRecursively();
+}
+
+// Loading the settings ticks the box, whose handler stores its state: a
+// value the store already holds is not written again, so a store the user
+// made read-only is not touched (and cannot fail) at every start.
+TEST_F(SettingsStoreTest, AValueAlreadyStoredIsNotWrittenAgain)
+{
+  PlantStore("[General]\nIncludeID3=2\nOutputDir=/music/\n");
+  const QByteArray Planted = StoreBytes();
+  const auto Inode = [] {
+    struct stat Status {};
+    return stat(QFile::encodeName(StoreFile()).constData(), &Status) == 0 ? Status.st_ino : 0;
+  };
+  const auto Before = Inode();
+  QFile::setPermissions(StoreFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }), ""); // 2 already reads as ticked
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteOutputDir("/music/"); }), "");
+  EXPECT_EQ(Inode(), Before);
+  EXPECT_EQ(StoreBytes(), Planted);
+  QFile::setPermissions(StoreFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // A different value is written as always.
+  SettingsStore::WriteIncludeID3(false);
+  EXPECT_EQ(SettingsStore::ReadIncludeID3(), false);
+  EXPECT_NE(StoreBytes(), Planted);
 }
 
 TEST_F(SettingsStoreTest, AWriteCutShortLeavesThePreviousStore)
