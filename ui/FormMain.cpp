@@ -5,8 +5,10 @@
 #include "MainPictures.h"
 #include "MediaPlayer.h"
 #include "OutputName.h"
+#include "OverviewWorker.h"
 #include "SettingsStore.h"
 #include "TimeEdit.h"
+#include "Timeline.h"
 #include "TimelineMapping.h"
 #include "mp3header.h"
 #include "ssSysUtils.h"
@@ -14,9 +16,14 @@
 #include "uGlobal.h"
 #include "uMyStrings.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -25,8 +32,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -77,6 +83,8 @@ constexpr const char* ZeroTime = "00:00:00";
 constexpr const char* EqualTimesMessage = "Start time equals to end time!";
 constexpr const char* PlayNowQuestion = "Splitting completed, do you want to play it now?";
 constexpr const char* SegmentLengthText = "output: %1 seconds";
+constexpr const char* WrittenFileText = "%1 written";
+constexpr const char* Mp3Suffix = "mp3";
 
 // The window's measures in pixels.
 constexpr int ClientWidth = 400;
@@ -90,10 +98,7 @@ constexpr int TimerInterval = 500; // ms
 constexpr int FontPixels = 11;     // Tahoma 8 pt
 constexpr int SplitFontPixels = 12;
 
-// Timeline colours.
-const QColor StartEndColour(255, 0, 0);
-const QColor CurrentColour(255, 255, 255);
-const QColor SegmentColour(128, 0, 128);
+// Hint colours.
 const QColor HintBackground(255, 255, 0);
 const QColor HintText(128, 0, 0);
 
@@ -150,15 +155,17 @@ void MakeBevel(QWidget* Parent, int X, int Y, int Height)
   Bevel->setGeometry(X, Y, 2, Height);
 }
 
-// Canvas lines include their first point and leave out their last, so a
-// vertical line from y 0 to the height covers exactly the rows of the box.
-// Only horizontal and vertical lines are drawn here.
-void DrawLineWithoutEnd(QPainter& Painter, QPoint From, QPoint To)
+// The one local MP3 file that a drag carries, or nothing: files of other
+// kinds, several files and anything but files are not for this window.
+QString DroppedMp3File(const QMimeData* Data)
 {
-  if (From == To)
-    return;
-  const QPoint Step((To.x() > From.x()) - (To.x() < From.x()), (To.y() > From.y()) - (To.y() < From.y()));
-  Painter.drawLine(From, To - Step);
+  if (!Data || !Data->hasUrls() || Data->urls().size() != 1)
+    return {};
+  const QUrl& Url = Data->urls().constFirst();
+  if (!Url.isLocalFile())
+    return {};
+  const QString Path = Url.toLocalFile();
+  return QFileInfo(Path).suffix().compare(Mp3Suffix, Qt::CaseInsensitive) == 0 ? Path : QString();
 }
 
 void ShowErrorMessage(const QString& Text)
@@ -210,7 +217,9 @@ TFrmMain::TFrmMain(TMediaPlayer& Player, QWidget* Parent) : QMainWindow(Parent),
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   SetFocusOrder();
 
+  FOverview = new TOverviewWorker(this);
   ConnectHandlers();
+  setAcceptDrops(true);
   RunHandler([this] { LoadSettings(); });
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -220,7 +229,11 @@ TFrmMain::TFrmMain(TMediaPlayer& Player, QWidget* Parent) : QMainWindow(Parent),
   CentreOnScreen();
 }
 
-TFrmMain::~TFrmMain() = default;
+// The overview's thread stops before the window's parts go.
+TFrmMain::~TFrmMain()
+{
+  FOverview->Stop();
+}
 
 void TFrmMain::CreateActions()
 {
@@ -301,12 +314,11 @@ void TFrmMain::CreateTimeline(QWidget* Client)
   ImageBass1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ImageBass1->setPixmap(WaveStrip(WaveGrey));
 
-  // The paint box has no background of its own: its lines lie over the strip.
-  PaintBox1 = Make<QWidget>(Panel1, "PaintBox1");
+  // Until a file is open the timeline lies transparent over the picture and
+  // takes no pointer events; then it shows the file's own overview.
+  PaintBox1 = Make<TTimeline>(Panel1, "PaintBox1");
   PaintBox1->setGeometry(Panel1->rect());
-  PaintBox1->setMouseTracking(true);
   PaintBox1->setEnabled(false);
-  PaintBox1->installEventFilter(this);
 
   lblHint = Make<QLabel>(Panel1, "lblHint");
   QPalette HintColours = lblHint->palette();
@@ -408,7 +420,7 @@ void TFrmMain::CreateStatusBar()
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setFixedHeight(StatusBarHeight);
   StatusBar1->setSizeGripEnabled(false);
-  auto* StatusPanel0 = Make<QLabel>(StatusBar1, "StatusPanel0");
+  StatusPanel0 = Make<QLabel>(StatusBar1, "StatusPanel0");
   StatusPanel0->setFixedWidth(StatusPanel0Width);
   StatusBar1->addWidget(StatusPanel0);
   StatusPanel1 = Make<QLabel>(StatusBar1, "StatusPanel1");
@@ -437,7 +449,15 @@ void TFrmMain::ConnectHandlers()
   for (TTimeEdit* Field : {EditStart, EditEnd, EditCurr}) {
     OnSignal(Field, &QLineEdit::textChanged, this, [this, Field] { EditStartChange(Field); });
     OnSignal(Field, &TTimeEdit::Left, this, [this, Field] { EditStartExit(Field); });
+    // A file dropped on a field opens, as anywhere in the window; its path
+    // is no time.
+    Field->setAcceptDrops(false);
   }
+  connect(PaintBox1, &TTimeline::PointerMoved, this,
+          [this](int X, int Y) { RunHandler([this, X, Y] { PaintBox1MouseMove(X, Y); }); });
+  OnSignal(PaintBox1, &TTimeline::PointerLeft, this, [this] { PaintBox1MouseLeave(); });
+  OnSignal(PaintBox1, &TTimeline::Clicked, this, [this] { PaintBox1Click(); });
+  connect(FOverview, &TOverviewWorker::Ready, this, &TFrmMain::OverviewReady);
   // Esc stands for Play/Pause, or for Split while Play is unavailable.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   OnSignal(Escape, &QShortcut::activated, this, [this] { EscapePressed(); });
@@ -452,38 +472,24 @@ void TFrmMain::CentreOnScreen()
 
 bool TFrmMain::eventFilter(QObject* Watched, QEvent* Event)
 {
-  if (Watched == PaintBox1 && Event->type() == QEvent::Paint) {
-    RunHandler([this] { PaintBox1Paint(); });
-    return true;
-  }
-  // Until a file is open the timeline takes no pointer events at all.
-  if (Watched == PaintBox1 && PaintBox1->isEnabled()) {
-    switch (Event->type()) {
-    // Pressing is a pointer position too: a pointer that jumped onto the
-    // strip (a tablet, a remote desktop) clicks where it is, not where it
-    // last moved.
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove: {
-      const QPoint At = static_cast<QSinglePointEvent*>(Event)->position().toPoint();
-      RunHandler([this, At] { PaintBox1MouseMove(At.x(), At.y()); });
-      break;
-    }
-    case QEvent::Leave:
-      RunHandler([this] { PaintBox1MouseLeave(); });
-      break;
-    case QEvent::MouseButtonRelease: {
-      const auto* Mouse = static_cast<QMouseEvent*>(Event);
-      if (Mouse->button() == Qt::LeftButton && PaintBox1->rect().contains(Mouse->position().toPoint()))
-        RunHandler([this] { PaintBox1Click(); });
-      break;
-    }
-    default:
-      break;
-    }
-  } else if (Watched == edtOutputDir && Event->type() == QEvent::MouseMove) {
+  if (Watched == edtOutputDir && Event->type() == QEvent::MouseMove)
     RunHandler([this] { edtOutputDirMouseMove(); });
-  }
   return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* Event)
+{
+  FormDragOver(Event);
+}
+
+void TFrmMain::dragMoveEvent(QDragMoveEvent* Event)
+{
+  FormDragOver(Event);
+}
+
+void TFrmMain::dropEvent(QDropEvent* Event)
+{
+  RunHandler([this, Event] { FormDragDrop(Event); });
 }
 
 // ---------------------------------------------------------------------------
@@ -492,11 +498,21 @@ bool TFrmMain::eventFilter(QObject* Watched, QEvent* Event)
 void TFrmMain::LoadSettings()
 {
   setWindowTitle(AppTitle);
-  edtOutputDir->setText(SettingsStore::ReadOutputDir().value_or(DefaultOutputDir));
+  std::optional<QString> OutputDir;
+  std::optional<bool> IncludeID3;
+  try {
+    OutputDir = SettingsStore::ReadOutputDir();
+    IncludeID3 = SettingsStore::ReadIncludeID3();
+  } catch (const ESettingsNotAFile& Error) {
+    // Said once; the window then works with the defaults.
+    ShowException(Error);
+  }
+  edtOutputDir->setText(OutputDir.value_or(DefaultOutputDir));
   edtOutputDir->home(false);
-  // Checking the box stores the same value again through its handler; an
-  // unchecked box stays as it is, so no default is ever written.
-  chkIncludeID3->setChecked(SettingsStore::ReadIncludeID3().value_or(false));
+  // Checking the box runs its handler, which stores the value only where the
+  // store does not hold it already; an unchecked box stays as it is, so no
+  // default is ever written.
+  chkIncludeID3->setChecked(IncludeID3.value_or(false));
 }
 
 void TFrmMain::ActOpenMP3FileExecute()
@@ -515,6 +531,30 @@ void TFrmMain::ActOpenMP3FileExecute()
   OpenMP3File(FLastChosenFile);
 }
 
+// An MP3 file may be dropped anywhere on the window; anything else is
+// refused, and the pointer shows that while it is dragged over the window.
+void TFrmMain::FormDragOver(QDragMoveEvent* Event)
+{
+  if (DroppedMp3File(Event->mimeData()).isEmpty())
+    Event->ignore();
+  else
+    Event->acceptProposedAction();
+}
+
+// Opens the dropped file as the Open command opens a chosen one: the same
+// checks and messages, and the open dialog starts there next time.
+void TFrmMain::FormDragDrop(QDropEvent* Event)
+{
+  const QString Path = DroppedMp3File(Event->mimeData());
+  if (Path.isEmpty()) {
+    Event->ignore();
+    return;
+  }
+  Event->acceptProposedAction();
+  FLastChosenFile = Path;
+  OpenMP3File(Path);
+}
+
 void TFrmMain::OpenMP3File(const QString& Path)
 {
   RunHandler([this, &Path] {
@@ -531,11 +571,32 @@ void TFrmMain::OpenMP3File(const QString& Path)
     btnCut->setEnabled(false);
     ResetPositionFields(true);
     ImageBass1->setPixmap(WaveStrip(WaveGreen));
+    ShowFileOverview();
     PaintBox1->setEnabled(true);
+    ShowWrittenFile(QString());
     FPlayer.SetAutoStart(false);
     FPlayer.SetURL(FileNameFromEngine(FMP3->FileName()));
     btnPlay->setEnabled(true);
   });
+}
+
+// The strip turns black at once and shows the file's sound as it becomes
+// known: a sketch within moments, then the exact levels as the decoding in
+// the background reaches them. The work on the previous file stops here.
+void TFrmMain::ShowFileOverview()
+{
+  FOverview->Stop();
+  if (FDuration <= 0) {
+    PaintBox1->RemoveOverview(); // a file under a second: nothing to lay out
+    return;
+  }
+  PaintBox1->ClearOverview();
+  FOverview->Start(FMP3->FileName(), FDuration, PaintBox1->width());
+}
+
+void TFrmMain::OverviewReady(const TOverview& Overview)
+{
+  PaintBox1->ShowOverview(Overview);
 }
 
 void TFrmMain::ResetPositionFields(bool Enabled)
@@ -603,13 +664,15 @@ void TFrmMain::EditStartChange(TTimeEdit* Field)
   Field->SetTag(Seconds(Field));
   // Whichever field changed last gives the position that Start and End copy.
   FCurrentPos = Field->Tag();
-  PaintBox1->update();
+  if (Field == EditCurr)
+    FCurrentFromPlayer = false; // the timer sets it again after its own write
+  PaintBox1Paint();
 }
 
 void TFrmMain::EditStartExit(TTimeEdit* Field)
 {
   ClampToDuration(Field);
-  PaintBox1->update();
+  PaintBox1Paint();
 }
 
 void TFrmMain::ClampToDuration(TTimeEdit* Field)
@@ -634,36 +697,14 @@ void TFrmMain::CopyCurrentPositionTo(TTimeEdit* Field)
 {
   Field->SetTag(FCurrentPos);
   Field->setText(TimeText(FCurrentPos));
-  PaintBox1->update();
+  PaintBox1Paint();
   btnCut->setEnabled(true);
 }
 
+// Repaints the timeline with the times the three fields show now.
 void TFrmMain::PaintBox1Paint()
 {
-  QPainter Painter(PaintBox1);
-  const int W = PaintBox1->width();
-  const int H = PaintBox1->height();
-  if (FClickMarkX) {
-    Painter.setPen(CurrentColour);
-    DrawLineWithoutEnd(Painter, {*FClickMarkX, 0}, {*FClickMarkX, H});
-    FClickMarkX.reset();
-  }
-  if (FDuration <= 0)
-    return;
-  const int Xs = PixelOfTime(Seconds(EditStart), FDuration, W);
-  const int Xe = PixelOfTime(Seconds(EditEnd), FDuration, W);
-  const int Xc = PixelOfTime(Seconds(EditCurr), FDuration, W);
-  Painter.setPen(StartEndColour);
-  DrawLineWithoutEnd(Painter, {Xs, 0}, {Xs, H});
-  DrawLineWithoutEnd(Painter, {Xe, 0}, {Xe, H});
-  Painter.setPen(CurrentColour);
-  DrawLineWithoutEnd(Painter, {Xc, 0}, {Xc, H});
-  // The band between start and end, drawn from start to end also when the
-  // end lies before the start.
-  Painter.setPen(SegmentColour);
-  const int Middle = H / 2;
-  for (int Y : {Middle, Middle - 1, Middle + 1})
-    DrawLineWithoutEnd(Painter, {Xs, Y}, {Xe, Y});
+  PaintBox1->SetMarks(FDuration, Seconds(EditStart), Seconds(EditEnd), Seconds(EditCurr));
 }
 
 void TFrmMain::PaintBox1MouseMove(int X, int Y)
@@ -671,12 +712,12 @@ void TFrmMain::PaintBox1MouseMove(int X, int Y)
   FMouseX = X;
   FMouseY = Y;
   lblHint->show();
-  lblHint->setText(TimeText(TimeAtPixel(X, PaintBox1->width(), FDuration)));
+  lblHint->setText(TimeText(PaintBox1->TimeAt(X)));
   lblHint->adjustSize();
   // Right of the pointer where the hint fits, else ending just left of it.
   const int W = lblHint->width();
   lblHint->move(W > X ? X + 1 : X - W - 1, Y + 1);
-  PaintBox1->update();
+  PaintBox1Paint();
 }
 
 void TFrmMain::PaintBox1MouseLeave()
@@ -686,9 +727,8 @@ void TFrmMain::PaintBox1MouseLeave()
 
 void TFrmMain::PaintBox1Click()
 {
-  FClickMarkX = FMouseX;
-  PaintBox1->update();
-  FCurrentPos = TimeAtPixel(FMouseX, PaintBox1->width(), FDuration);
+  PaintBox1->MarkColumn(FMouseX);
+  FCurrentPos = PaintBox1->TimeAt(FMouseX);
   EditCurr->setText(TimeText(FCurrentPos));
   EditCurr->SetTag(FCurrentPos);
   // While playing, playback jumps there; otherwise the next Play starts there.
@@ -712,9 +752,13 @@ void TFrmMain::SetPlayButtonLook(TPlayLook Look)
 void TFrmMain::btnPlayClick()
 {
   // The look changes at the next tick, when the player reports its new state.
+  // Play starts at the time the current-position field shows, also after
+  // the end of the file once the user has set one there (by a click on the
+  // timeline or by typing); a finished file whose field still shows where
+  // it ended starts over.
   if (FPlayLook == TPlayLook::Play) {
-    if (FPlayer.PlayState() == psStopped)
-      FPlayer.SetCurrentPosition(0); // a finished or stopped file starts over
+    if (FPlayer.PlayState() == psStopped && FCurrentFromPlayer)
+      FPlayer.SetCurrentPosition(0);
     else
       FPlayer.SetCurrentPosition(Seconds(EditCurr));
     FPlayer.Play();
@@ -733,7 +777,8 @@ void TFrmMain::Timer1Timer()
       EditCurr->setText(TimeText(Position));
       EditCurr->SetTag(Position);
       FCurrentPos = Position;
-      PaintBox1->update();
+      FCurrentFromPlayer = true;
+      PaintBox1Paint();
     } else {
       SetPlayButtonLook(TPlayLook::Play);
       if (FPlayer.PlayState() == psStopped)
@@ -757,6 +802,7 @@ void TFrmMain::ShowSegmentLength()
 
 void TFrmMain::btnCutClick()
 {
+  ShowWrittenFile(QString()); // until this Split has written one
   int32_t Start = Seconds(EditStart);
   int32_t End = Seconds(EditEnd);
   if (Start == End) {
@@ -768,11 +814,33 @@ void TFrmMain::btnCutClick()
   const QString Target = SaveSegmentUnderFreeName(Start, End);
   if (Target.isEmpty())
     return;
+  ShowWrittenFile(Target);
   if (FPlayer.PlayState() == psPlaying)
     FPlayer.Pause();
   if (AskYesNo(PlayNowQuestion))
     QDesktopServices::openUrl(QUrl::fromLocalFile(Target));
 }
+
+namespace {
+
+// The time fields hold whole seconds, so the duration they show is the
+// audio's rounded down: a segment that ends at that duration ends where the
+// audio ends, with its last fraction of a second, not up to a second early.
+bool SaveSegmentKeepingExisting(TMP3& Mp3, const std::string& Target, int32_t Start, int32_t End,
+                                int32_t ShownDuration, bool IncludeTags)
+{
+  if (std::max(Start, End) < ShownDuration || Start == End)
+    return Mp3.SaveSegment(Target, Start, End, IncludeTags, TTargetMode::KeepExisting);
+  TCutRequest Request;
+  Request.Start = int64_t{std::max(0, std::min(Start, End))} * Mp3.Source().SampleRate();
+  Request.End = TCutRequest::ToEnd;
+  Request.Mode = TTargetMode::KeepExisting;
+  Request.IncludeTags = IncludeTags;
+  Mp3.Source().Cut(Request, Target);
+  return true;
+}
+
+} // namespace
 
 QString TFrmMain::SaveSegmentUnderFreeName(int32_t Start, int32_t End)
 {
@@ -784,12 +852,20 @@ QString TFrmMain::SaveSegmentUnderFreeName(int32_t Start, int32_t End)
        Number = FirstFreeOutputNumber(Folder, FFileName, Number + 1)) {
     const QString Target = OutputFileName(Folder, FFileName, Number);
     try {
-      const bool Written = FMP3->SaveSegment(EngineFileName(Target), Start, End, IncludeTags,
-                                             TTargetMode::KeepExisting);
+      const bool Written = SaveSegmentKeepingExisting(*FMP3, EngineFileName(Target), Start, End, FDuration,
+                                                      IncludeTags);
       return Written ? Target : QString();
     } catch (const ETargetExists&) {
     }
   }
+}
+
+// The first status panel names the file the last Split wrote, its tooltip
+// the full path, until the next Split or file opening.
+void TFrmMain::ShowWrittenFile(const QString& Target)
+{
+  StatusPanel0->setText(Target.isEmpty() ? QString() : QString(WrittenFileText).arg(QFileInfo(Target).fileName()));
+  StatusPanel0->setToolTip(QDir::toNativeSeparators(Target));
 }
 
 void TFrmMain::EscapePressed()

@@ -8,6 +8,9 @@
 #include <optional>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +19,10 @@ class QTimer;
 class QToolButton;
 class TMP3;
 class TMediaPlayer;
+class TOverviewWorker;
 class TTimeEdit;
+class TTimeline;
+struct TOverview;
 
 class TFrmMain : public QMainWindow {
   Q_OBJECT
@@ -32,6 +38,9 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
 private slots:
   void Timer1Timer();
@@ -54,6 +63,8 @@ private:
 
   void LoadSettings();
   void ActOpenMP3FileExecute();
+  void FormDragOver(QDragMoveEvent* Event);
+  void FormDragDrop(QDropEvent* Event);
   void mnuHelpClick();
   void mnuAboutClick();
   void Exit1Click();
@@ -72,6 +83,8 @@ private:
   void PaintBox1MouseMove(int X, int Y);
   void PaintBox1MouseLeave();
   void PaintBox1Click();
+  void ShowFileOverview();
+  void OverviewReady(const TOverview& Overview);
 
   void SetPlayButtonLook(TPlayLook Look);
   void btnPlayClick();
@@ -79,6 +92,7 @@ private:
 
   void btnCutClick();
   QString SaveSegmentUnderFreeName(int32_t Start, int32_t End);
+  void ShowWrittenFile(const QString& Target);
   void EscapePressed();
 
   TMediaPlayer& FPlayer;
@@ -91,8 +105,9 @@ private:
   int FMouseX = 0;              // pointer over the timeline, in its pixels
   int FMouseY = 0;
   TPlayLook FPlayLook = TPlayLook::Play;
-  // A click on the timeline marks its column until the next repaint.
-  std::optional<int> FClickMarkX;
+  // The current-position field shows where the player was at the last tick,
+  // not a time the user set: after the end of the file, Play starts over.
+  bool FCurrentFromPlayer = false;
 
   // Commands.
   QAction* ActOpenMP3File = nullptr;
@@ -102,8 +117,9 @@ private:
 
   // Timeline.
   QLabel* ImageBass1 = nullptr;
-  QWidget* PaintBox1 = nullptr;
+  TTimeline* PaintBox1 = nullptr;
   QLabel* lblHint = nullptr;
+  TOverviewWorker* FOverview = nullptr; // works out what the timeline shows of the file's sound
 
   // Segment and playback.
   QPushButton* btnCut = nullptr;
@@ -124,6 +140,7 @@ private:
   QLabel* lblDuration = nullptr;
   QLabel* lblFileSize = nullptr;
 
+  QLabel* StatusPanel0 = nullptr; // the first panel: the file the last Split wrote
   QLabel* StatusPanel1 = nullptr; // the second panel: the segment's length
   QString FLastChosenFile;        // where the open dialog opens next time
   QTimer* Timer1 = nullptr;

@@ -8,6 +8,9 @@ add_library(trimbrook_mainwindow STATIC
   OutputName.cpp
   FileSizeText.cpp
   MainPictures.cpp
+  Timeline.cpp
+  OverviewWorker.cpp
+  OverviewColumns.cpp
   ErrorHandler.cpp
   Application.cpp)
 # The window plays through the player interface alone; the program hands it
@@ -17,7 +20,7 @@ target_include_directories(trimbrook_mainwindow PUBLIC
   ${PROJECT_SOURCE_DIR}/player)
 target_link_libraries(trimbrook_mainwindow PUBLIC
   Qt6::Widgets Qt6::Gui
-  trimbrook_engine trimbrook_timecode trimbrook_support trimbrook_about)
+  trimbrook_engine trimbrook_levels trimbrook_timecode trimbrook_support trimbrook_about)
 qt_add_resources(trimbrook_mainwindow "mainwindow"
   PREFIX "/main"
   BASE images

@@ -1,8 +1,10 @@
 // The window's small rules that need no window: output names, the file size
-// text, the timeline's pixel mapping and the error message's full stop.
+// text, the timeline's pixel mapping and overview columns, and the error
+// message's full stop.
 #include "ErrorHandler.h"
 #include "FileSizeText.h"
 #include "OutputName.h"
+#include "OverviewColumns.h"
 #include "TimelineMapping.h"
 
 #include <QDir>
@@ -107,4 +109,66 @@ TEST(ErrorHandler, FullStopOnlyAfterCharactersThatSortAfterIt)
   };
   for (const auto& [Message, Shown] : Cases)
     EXPECT_EQ(WithFullStop(Message), QString(Shown)) << Message;
+}
+
+// A 10-second file of 1000 Hz over 20 columns: half a second, 500 samples,
+// per column; bins of 100 samples, five to a column.
+TEST(OverviewColumns, EachColumnTakesTheLoudestBinItOverlaps)
+{
+  TLevelEnvelope Levels;
+  Levels.SampleRate = 1000;
+  Levels.SamplesPerBin = 100;
+  Levels.SampleCount = 10000;
+  Levels.Peak.assign(100, 0.1f);
+  Levels.Peak[12] = 0.9f; // in column 2
+  const std::vector<float> Columns = ColumnPeaks(Levels, 10, 20, true);
+  ASSERT_EQ(Columns.size(), size_t(20));
+  EXPECT_EQ(Columns[1], 0.1f);
+  EXPECT_EQ(Columns[2], 0.9f);
+  EXPECT_EQ(Columns[3], 0.1f);
+
+  // While decoding: only the columns decoded in full are known, and the
+  // sketch fills in the rest.
+  Levels.SampleCount = 1499; // column 2 is one sample short
+  Levels.Peak.resize(15);
+  const std::vector<float> SoFar = ColumnPeaks(Levels, 10, 20, false);
+  EXPECT_EQ(SoFar[1], 0.1f);
+  EXPECT_EQ(SoFar[2], UnknownColumn);
+  const std::vector<float> Merged = KnownFirst(SoFar, std::vector<float>(20, 0.5f));
+  EXPECT_EQ(Merged[1], 0.1f);
+  EXPECT_EQ(Merged[2], 0.5f);
+
+  // Audio that ends before the strip (its playing time rounded down to whole
+  // seconds is the strip's length, so this is a file shorter than its header
+  // said): the columns past it are silent once the decoding is done.
+  EXPECT_EQ(ColumnPeaks(Levels, 10, 20, true)[19], 0.0f);
+}
+
+TEST(OverviewColumns, SilencesCoverEveryColumnTheyTouch)
+{
+  const struct {
+    TSilence Silence; // samples at 1000 Hz, 10 s over 20 columns
+    TColumnRun Columns;
+  } Cases[] = {
+    {{2000, 4000}, {4, 8}},  // on column edges
+    {{2100, 3900}, {4, 8}},  // inside them: the partly silent columns count
+    {{0, 10000}, {0, 20}},
+    {{9990, 12000}, {19, 20}}, // past the strip's end: held to it
+  };
+  for (const auto& Case : Cases) {
+    const std::vector<TColumnRun> Runs = SilentColumns({Case.Silence}, 1000, 10, 20);
+    ASSERT_EQ(Runs.size(), size_t(1)) << Case.Silence.Start;
+    EXPECT_EQ(Runs[0], Case.Columns) << Case.Silence.Start;
+  }
+  // Two silences in touching columns make one band.
+  EXPECT_EQ(SilentColumns({{2000, 2400}, {2600, 4000}}, 1000, 10, 20), std::vector<TColumnRun>({{4, 8}}));
+}
+
+TEST(OverviewColumns, HeightFollowsTheLevelInDecibels)
+{
+  const std::pair<float, int> Cases[] = {
+    {1.0f, 27}, {0.5f, 24}, {0.0316f, 13}, {0.001f, 0}, {0.0f, 0}, {1.2f, 27},
+  };
+  for (const auto& [Peak, Half] : Cases)
+    EXPECT_EQ(ColumnHalfHeight(Peak, 27), Half) << Peak;
 }

@@ -6,7 +6,9 @@
 #include "ErrorHandler.h"
 #include "FakeMediaPlayer.h"
 #include "FormMain.h"
+#include "OverviewWorker.h"
 #include "TimeEdit.h"
+#include "Timeline.h"
 #include "WindowTestSupport.h"
 #include "uABOUT.h"
 #include "uGlobal.h"
@@ -18,22 +20,78 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 const QColor Red(255, 0, 0);
 const QColor White(255, 255, 255);
 const QColor Purple(128, 0, 128);
+const QColor Green(0, 255, 0);
+const QColor SilenceBand(24, 40, 96);
 
 QSettings StoredSettings()
 {
   return QSettings(AppSettingsOrganization, AppSettingsApplication);
+}
+
+QString StoreFile()
+{
+  return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Varnholt/Trimbrook.conf");
+}
+
+// The tone bursts of tests/levels/make-bursts.sh: 40 s, so the 400-pixel
+// strip shows 10 columns a second.
+const QString BurstsFile = TRIMBROOK_BURSTS_DIR "/bursts_cbr.mp3";
+enum class TColumn { Loud, Quiet, Silent };
+struct TColumnStretch {
+  int First;
+  int End;
+  TColumn Level;
+};
+const TColumnStretch BurstColumns[] = {
+  {0, 100, TColumn::Loud},    {100, 150, TColumn::Silent}, {150, 250, TColumn::Quiet}, {250, 270, TColumn::Silent},
+  {270, 300, TColumn::Loud},  {300, 305, TColumn::Silent}, {305, 400, TColumn::Loud},
+};
+
+// How tall the strip draws column X: the level lines of a loud tone (-6 dBFS)
+// reach row 8, those of the quiet one (-30 dBFS) row 20 but not row 8.
+TColumn ColumnAt(const QImage& Strip, int X)
+{
+  if (Strip.pixelColor(X, 8) == Green)
+    return TColumn::Loud;
+  return Strip.pixelColor(X, 20) == Green ? TColumn::Quiet : TColumn::Silent;
+}
+
+// Columns whose level differs from the bursts' (the first column holds the
+// start and current lines; a column next to a change may go either way).
+QList<int> ColumnsUnlikeBursts(const QImage& Strip, int Margin)
+{
+  QList<int> Unlike;
+  for (const TColumnStretch& Stretch : BurstColumns)
+    for (int X = std::max(Stretch.First + Margin, 1); X < Stretch.End - Margin; ++X)
+      if (ColumnAt(Strip, X) != Stretch.Level)
+        Unlike << X;
+  return Unlike;
+}
+
+// A drag of the given files over the window, and its drop.
+std::unique_ptr<QMimeData> Carrying(const QStringList& Files)
+{
+  auto Data = std::make_unique<QMimeData>();
+  QList<QUrl> Urls;
+  for (const QString& File : Files)
+    Urls << QUrl::fromLocalFile(File);
+  Data->setUrls(Urls);
+  return Data;
 }
 } // namespace
 
@@ -65,6 +123,11 @@ private slots:
   void playButtonActsOnLook();
   void timelinePaintsSegment();
   void timelineHoverAndClick();
+  void overviewShowsTheFilesSound();
+  void overviewOfAnotherFileStopsTheWorkOnTheFirst();
+  void droppedMp3FilesOpen();
+  void playAfterTheEndStartsAtTheChosenTime();
+  void settingsThatAreNoFileAreReportedAndDefaultsUsed();
   void keys();
   void errorHandlerShowsEscapedExceptions();
   void helpAndAbout();
@@ -76,6 +139,9 @@ private:
   void Tick();
   QStringList OutputFiles() const;
   QImage Timeline() const;
+  bool WaitForExactOverview();
+  bool Drag(const QStringList& Files);
+  void Drop(const QStringList& Files);
 
   template <class Widget>
   Widget* Find(const char* Name) const
@@ -168,6 +234,31 @@ QImage TestMainWindow::Timeline() const
   return Find<QWidget>("Panel1")->grab().toImage();
 }
 
+// Whether the strip came to show the exact overview (within 20 s).
+bool TestMainWindow::WaitForExactOverview()
+{
+  auto* Strip = Find<TTimeline>("PaintBox1");
+  return QTest::qWaitFor([Strip] { return Strip->Overview() && Strip->Overview()->Exact; }, 20000);
+}
+
+// Whether the window accepts the drag of Files when it enters.
+bool TestMainWindow::Drag(const QStringList& Files)
+{
+  const auto Data = Carrying(Files);
+  QDragEnterEvent Enter(QPoint(200, 150), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &Enter);
+  return Enter.isAccepted();
+}
+
+// A drag that enters the window and is let go there.
+void TestMainWindow::Drop(const QStringList& Files)
+{
+  Drag(Files);
+  const auto Data = Carrying(Files);
+  QDropEvent Dropped(QPointF(200, 150), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &Dropped);
+}
+
 // ---------------------------------------------------------------------------
 
 void TestMainWindow::startsEmptyWithDefaultSettings()
@@ -225,6 +316,10 @@ void TestMainWindow::loadsStoredSettings()
   // A stored empty folder stays empty; any non-zero flag checks the box.
   QCOMPARE(Find<QLineEdit>("edtOutputDir")->text(), QString());
   QVERIFY(Find<QCheckBox>("chkIncludeID3")->isChecked());
+  // Ticking the box on loading stores nothing: the store already says so.
+  // (A store the user made read-only would otherwise fail at every start.)
+  QCOMPARE(StoredSettings().value("IncludeID3").toInt(), 2);
+  QVERIFY(FBoxes->Shown.empty());
 }
 
 void TestMainWindow::storesTagSettingOnEveryChange()
@@ -397,9 +492,14 @@ void TestMainWindow::splitNumbersFilesAndFillsGaps()
   Type(Edit("EditEnd"), "000006");
   QTest::mouseClick(Button("btnEnd"), Qt::LeftButton);
 
+  auto* Written = Find<QLabel>("StatusPanel0");
+  QCOMPARE(Written->text(), QString());
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
   QCOMPARE(OutputFiles(), QStringList({"song(1).mp3", "song(2).mp3"}));
+  // The first status panel names the file the last Split wrote.
+  QCOMPARE(Written->text(), QString("song(2).mp3 written"));
+  QCOMPARE(Written->toolTip(), FOutput->filePath("song(2).mp3"));
   QVERIFY(QFile::remove(FOutput->filePath("song(1).mp3")));
   FBoxes->Answer = QMessageBox::Yes;
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
@@ -423,6 +523,17 @@ void TestMainWindow::splitNumbersFilesAndFillsGaps()
   // Split changes nothing else in the window.
   QVERIFY(Button("btnCut")->isEnabled());
   QCOMPARE(Edit("EditStart")->TimeText(), QString("00:00:02"));
+  QCOMPARE(Written->text(), QString("song(1).mp3 written"));
+  // A Split that writes nothing, and opening a file, clear the note.
+  Type(Edit("EditEnd"), "000002");
+  QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
+  QCOMPARE(Written->text(), QString());
+  Type(Edit("EditEnd"), "000004");
+  QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
+  QCOMPARE(Written->text(), QString("song(3).mp3 written"));
+  FWindow->OpenMP3File(FSong);
+  QCOMPARE(Written->text(), QString());
+  QCOMPARE(Written->toolTip(), QString());
 }
 
 void TestMainWindow::splitCarriesTagsOnRequest()
@@ -592,12 +703,18 @@ void TestMainWindow::playButtonActsOnLook()
   QTest::mouseClick(Play, Qt::LeftButton);
   QCOMPARE(FPlayer->Actions(), QStringList({"SetCurrentPosition(5)", "Play"}));
 
-  // Stopped (at the end): start over from 0 whatever the field shows.
+  // Stopped at the end, the field still showing where playback was: start over.
   FPlayer->Calls.clear();
   FPlayer->State = psStopped;
   Tick();
   QTest::mouseClick(Play, Qt::LeftButton);
   QCOMPARE(FPlayer->Actions(), QStringList({"SetCurrentPosition(0)", "Play"}));
+
+  // Stopped, and the user has set a time since: start there, as after a pause.
+  FPlayer->Calls.clear();
+  Type(Edit("EditCurr"), "000003");
+  QTest::mouseClick(Play, Qt::LeftButton);
+  QCOMPARE(FPlayer->Actions(), QStringList({"SetCurrentPosition(3)", "Play"}));
 }
 
 void TestMainWindow::timelinePaintsSegment()
@@ -667,6 +784,159 @@ void TestMainWindow::timelineHoverAndClick()
   QTest::mouseClick(PaintBox, Qt::LeftButton, {}, QPoint(330, 20));
   QCOMPARE(Edit("EditCurr")->TimeText(), QString("00:00:08"));
   QCOMPARE(FPlayer->Actions(), QStringList({"Pause", "SetCurrentPosition(8)", "Play"}));
+}
+
+void TestMainWindow::overviewShowsTheFilesSound()
+{
+  CreateWindow();
+  auto* Strip = Find<TTimeline>("PaintBox1");
+  QList<QImage> Shown; // each state the strip showed, the sketch first
+  connect(Strip, &TTimeline::OverviewShown, this, [&] { Shown << Timeline(); });
+  FWindow->OpenMP3File(BurstsFile);
+  QVERIFY(WaitForExactOverview());
+  const QImage Exact = Timeline();
+  QVERIFY(FBoxes->Shown.empty());
+
+  // Tall columns where the tones are loud, lower ones where they are quiet,
+  // none where they are silent; the band exactly over the silences of a
+  // second or more (not over the half second at 30 s).
+  QCOMPARE(ColumnsUnlikeBursts(Exact, 1), QList<int>());
+  for (int X = 1; X < 400; ++X) {
+    const bool InSilence = (X >= 100 && X < 150) || (X >= 250 && X < 270);
+    QCOMPARE(Exact.pixelColor(X, 1) == SilenceBand, InSilence);
+    QVERIFY2(Exact.pixelColor(X, 1) == SilenceBand || Exact.pixelColor(X, 1) == QColor(Qt::black), qPrintable(QString::number(X)));
+  }
+  // The lines keep their look over it: start and current at 0, the band
+  // across the middle.
+  QCOMPARE(Exact.pixelColor(0, 1), White);
+  QCOMPARE(Exact.pixelColor(200, 27), Purple);
+
+  // The first picture was the quick sketch, and it agrees on where the loud,
+  // quiet and silent stretches are (but near their edges).
+  QVERIFY(Shown.size() >= 2);
+  QCOMPARE(ColumnsUnlikeBursts(Shown.first(), 3), QList<int>());
+
+  // Hovering still shows the time under the pointer.
+  QTest::mouseMove(Strip, QPoint(125, 20));
+  QTRY_COMPARE(Find<QLabel>("lblHint")->text(), QString("00:00:12"));
+}
+
+void TestMainWindow::overviewOfAnotherFileStopsTheWorkOnTheFirst()
+{
+  // A 13-minute file, whose full decoding takes a while: copies of a lame
+  // stream without header frame join into one clean stream.
+  const QString Part = FFixtures.filePath("part.mp3");
+  const QString Long = FFixtures.filePath("long.mp3");
+  QCOMPARE(MakeMp3(Part, 20, "-t -b 128"), QString());
+  QCOMPARE(RunShell(QString("for i in $(seq 40); do cat %1; done > %2").arg(Quoted(Part), Quoted(Long))), QString());
+  CreateWindow();
+  auto* Worker = FWindow->findChild<TOverviewWorker*>();
+  auto* Strip = Find<TTimeline>("PaintBox1");
+  auto* Timer = Find<QTimer>("Timer1");
+  Timer->start();
+  QSignalSpy Ticks(Timer, &QTimer::timeout);
+
+  FWindow->OpenMP3File(Long);
+  QTRY_VERIFY(Strip->Overview() && !Strip->Overview()->Peaks.empty());
+  QVERIFY(Worker->IsWorking());
+  // The window goes on while the file is decoded: the timer keeps its ticks.
+  QTest::qWait(1200);
+  QVERIFY(Ticks.count() >= 2);
+
+  // Opening another file stops the work on the first: every picture from
+  // then on is of the new file, and nothing is decoded in the background
+  // once its (short) decoding is done.
+  QList<QImage> Shown;
+  connect(Strip, &TTimeline::OverviewShown, this, [&] { Shown << Timeline(); });
+  FWindow->OpenMP3File(BurstsFile);
+  QVERIFY(WaitForExactOverview());
+  QTest::qWait(300);
+  QVERIFY(!Worker->IsWorking());
+  QVERIFY(!Shown.isEmpty());
+  for (const QImage& Picture : Shown)
+    QCOMPARE(ColumnAt(Picture, 120), TColumn::Silent);
+  QCOMPARE(Shown.last().pixelColor(120, 1), SilenceBand);
+}
+
+void TestMainWindow::droppedMp3FilesOpen()
+{
+  const QString Notes = FFixtures.filePath("notes.txt");
+  const QString Junk = FFixtures.filePath("junk-drop.mp3");
+  for (const QString& Name : {Notes, Junk}) {
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray(1000, 'x'));
+  }
+  const QString Upper = FFixtures.filePath("LOUD.MP3");
+  QFile::remove(Upper);
+  QVERIFY(QFile::copy(FSong, Upper));
+  CreateWindow();
+
+  // Anything but one MP3 file is refused while it is dragged, and dropping
+  // it changes nothing.
+  QVERIFY(!Drag({Notes}));
+  QVERIFY(!Drag({FSong, FVbrSong}));
+  QVERIFY(!Drag({}));
+  Drop({Notes});
+  QCOMPARE(FWindow->windowTitle(), QString("Varnholt Trimbrook"));
+  QVERIFY(FBoxes->Shown.empty());
+
+  // An MP3 file opens as the Open command opens it.
+  QVERIFY(Drag({FSong}));
+  Drop({FSong});
+  QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
+  QCOMPARE(Edit("EditEnd")->TimeText(), QString("00:00:10"));
+  QVERIFY(Drag({Upper}));
+  Drop({Upper});
+  QCOMPARE(FWindow->windowTitle(), QString("LOUD.MP3 - Varnholt Trimbrook"));
+  // With the same checks and messages: a file that is no MP3 is reported and
+  // the open one stays.
+  Drop({Junk});
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));
+  QCOMPARE(FBoxes->Shown[0].Text, QString("Stream read error."));
+  QCOMPARE(FWindow->windowTitle(), QString("LOUD.MP3 - Varnholt Trimbrook"));
+  // The time fields take no drops of their own: the window gets them.
+  QVERIFY(!Edit("EditStart")->acceptDrops());
+}
+
+void TestMainWindow::playAfterTheEndStartsAtTheChosenTime()
+{
+  CreateWindow();
+  OpenSong(FSong);
+  auto* Strip = Find<QWidget>("PaintBox1");
+  // Played to the end: the last tick saw 9 s, the next one a stopped player.
+  FPlayer->State = psPlaying;
+  FPlayer->Position = 9.6;
+  Tick();
+  FPlayer->State = psStopped;
+  Tick();
+  // A click on the timeline at 4 s, then Play: playback starts at 4 s.
+  QTest::mouseMove(Strip, QPoint(160, 20));
+  QTest::mouseClick(Strip, Qt::LeftButton, {}, QPoint(160, 20));
+  QCOMPARE(Edit("EditCurr")->TimeText(), QString("00:00:04"));
+  FPlayer->Calls.clear();
+  QTest::mouseClick(Button("btnPlay"), Qt::LeftButton);
+  QCOMPARE(FPlayer->Actions(), QStringList({"SetCurrentPosition(4)", "Play"}));
+}
+
+void TestMainWindow::settingsThatAreNoFileAreReportedAndDefaultsUsed()
+{
+  // A FIFO where the store belongs would block any reader: the window must
+  // still come up, say what is wrong and work with the defaults.
+  QDir().mkpath(QFileInfo(StoreFile()).absolutePath());
+  QFile::remove(StoreFile());
+  QCOMPARE(mkfifo(QFile::encodeName(StoreFile()).constData(), 0600), 0);
+  CreateWindow();
+  QCOMPARE(Find<QLineEdit>("edtOutputDir")->text(), DefaultOutputDir);
+  QVERIFY(!Find<QCheckBox>("chkIncludeID3")->isChecked());
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));
+  QVERIFY2(FBoxes->Shown[0].Text.contains(StoreFile()), qPrintable(FBoxes->Shown[0].Text));
+  // Ticking the box cannot be stored, and says so without blocking either.
+  QTest::mouseClick(Find<QCheckBox>("chkIncludeID3"), Qt::LeftButton);
+  QCOMPARE(FBoxes->Shown.size(), size_t(2));
+  QCOMPARE(FBoxes->Shown[1].Text, QString("Failed to set data for 'IncludeID3'"));
+  QVERIFY(QFileInfo(StoreFile()).exists() && !QFileInfo(StoreFile()).isFile());
+  QVERIFY(QFile::remove(StoreFile())); // before the next test's settings are touched
 }
 
 void TestMainWindow::keys()
