@@ -96,10 +96,10 @@ csv_to_rows() { # CSV BASELINE
 }
 
 # Cutting START..END seconds of FILE, with read/write (the default) and with
-# the mapped source and kernel copy, beside byte copies of as many bytes as the cut writes
-# from the same place in the source. With a BASELINE of "read + dd
-# conv=fsync", the copy first reads the bytes in front as well, as a cut of
-# a VBR file must walk their frames.
+# the mapped source and kernel copy, beside byte copies of as many bytes as
+# the cut writes from the same place in the source. A BASELINE other than
+# "dd conv=fsync" is a copy that first reads the bytes in front as well, as
+# a cut of a VBR file must walk their frames.
 compare_cuts() { # TITLE FILE START END BASELINE
   title=$1 file=$2 start=$3 end=$4 baseline=$5
   "$cut" cut "$file" "$start" "$end" "$out/probe.mp3"
@@ -109,15 +109,16 @@ compare_cuts() { # TITLE FILE START END BASELINE
   dd if="$file" of="$out/chunk.bin" bs=1M iflag=skip_bytes,count_bytes skip="$offset" \
     count="$bytes" status=none
   synced_dd="dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes conv=fsync status=none"
+  set -- "dd conv=fsync" "$synced_dd"
+  [ "$baseline" = "dd conv=fsync" ] || set -- "$@" "$baseline" "sh -c 'head -c $offset $file >/dev/null && $synced_dd'"
   echo "bench: $title"
   hyperfine --shell=none --warmup 2 --min-runs 10 --max-runs 40 --style basic \
     --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin" \
     --export-csv "$out/run.csv" \
     -n "trimbrook-cut" "$cut cut $file $start $end $out/cut-tb.mp3" \
-    -n "trimbrook-cut, kernel copy" "env TRIMBROOK_KERNEL_COPY=1 $cut cut $file $start $end $out/cut-tb.mp3" \
+    -n "trimbrook-cut kernel copy" "env TRIMBROOK_KERNEL_COPY=1 $cut cut $file $start $end $out/cut-tb.mp3" \
     -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
-    -n "dd conv=fsync" "$synced_dd" \
-    -n "read + dd conv=fsync" "sh -c 'head -c $offset $file >/dev/null && $synced_dd'" \
+    -n "$1" "$2" ${3+-n "$3" "$4"} \
     >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
   report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written, from byte $offset on." "" \
     "| Command | Wall [ms] | × $baseline | CPU [ms] | CPU × cp |" "|---|---:|---:|---:|---:|"
@@ -151,7 +152,7 @@ echo "bench: info"
 hyperfine --shell=none --warmup 1 --min-runs 3 --style basic --export-csv "$out/info.csv" \
   -n "1 h CBR" "$cut info $hour" -n "1 h VBR" "$cut info $hour_vbr" \
   -n "$big_hours h CBR (> 2 GiB)" "$cut info $big" \
-  -n "100 MB of 0xFF, then audio" "$cut info $junk" >"$out/hyperfine.log" 2>&1 ||
+  -n "100 MB of 0xFF then audio" "$cut info $junk" >"$out/hyperfine.log" 2>&1 ||
   { cat "$out/hyperfine.log" >&2; exit 1; }
 report "## trimbrook-cut info" "" "| File | Wall [ms] | CPU [ms] |" "|---|---:|---:|"
 awk -F, 'NR > 1 { printf "| %s | %.2f ± %.2f | %.2f |\n", $1, $2 * 1000, $3 * 1000, ($5 + $6) * 1000 }' \
@@ -164,7 +165,7 @@ report "## Peak memory (GNU time, maximum resident set size)" "" \
 big_mid=$((big_end / 2 - 300))
 report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3") MB |"
 report "| trimbrook-cut info | $(peak_rss "$cut" info "$hour") MB | $(peak_rss "$cut" info "$big") MB |"
-report "" "Resident memory counts the pages of the mapped source that the cut touched; they are the page cache's, shared, and not taken from anyone." ""
+report ""
 rm -f "$out"/*
 
 echo "bench: engine (in process)"
