@@ -6,6 +6,11 @@
 
 namespace {
 
+// The pieces of a batch wait for the disk once and take their names
+// together, which spares a split most of its waiting; a batch holds two
+// files open a piece, so a split into thousands commits every few dozen.
+constexpr int64_t PiecesPerBatch = 32;
+
 bool Exists(const std::string& FileName)
 {
   std::error_code Error;
@@ -39,25 +44,31 @@ std::string FirstTakenName(const std::vector<TPieceJob>& Jobs)
 
 int64_t WritePieces(TMp3Source& Source, const std::vector<TPieceJob>& Jobs, bool Overwrite, TProgress& Progress)
 {
-  std::vector<std::string> Written;  // under names that were free
+  std::vector<std::string> Written;  // named by this run, under names that were free
+  std::vector<std::string> Pending;  // of those, the ones still in the batch
   int64_t Bytes = 0;
-  for (size_t i = 0; i < Jobs.size(); ++i) {
-    const auto& Job = Jobs[i];
-    Progress.Writing(static_cast<int64_t>(i + 1), static_cast<int64_t>(Jobs.size()), Bytes);
-    TCutRequest Request;
-    Request.Start = Job.Start;
-    Request.End = Job.End;
-    Request.Mode = Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
-    Request.Id3v2Tag = Job.Tag;
-    const bool WasFree = !Exists(Job.FileName);
-    try {
-      Bytes += Source.Cut(Request, Job.FileName);
-    } catch (const std::exception& Error) {
-      Progress.Finish();
-      throw std::runtime_error(std::string(Error.what()) + Undo(Written));
+  TCutBatch Batch(Source);
+  try {
+    for (size_t i = 0; i < Jobs.size(); ++i) {
+      const auto& Job = Jobs[i];
+      Progress.Writing(static_cast<int64_t>(i + 1), static_cast<int64_t>(Jobs.size()), Bytes);
+      TCutRequest Request;
+      Request.Start = Job.Start;
+      Request.End = Job.End;
+      Request.Mode = Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
+      Request.Id3v2Tag = Job.Tag;
+      if (!Exists(Job.FileName))
+        Pending.push_back(Job.FileName);
+      Bytes += Batch.Add(Request, Job.FileName);
+      if (Batch.Count() == PiecesPerBatch || i + 1 == Jobs.size()) {
+        Batch.Commit();
+        Written.insert(Written.end(), Pending.begin(), Pending.end());
+        Pending.clear();
+      }
     }
-    if (WasFree)
-      Written.push_back(Job.FileName);
+  } catch (const std::exception& Error) {
+    Progress.Finish();
+    throw std::runtime_error(std::string(Error.what()) + Undo(Written));
   }
   Progress.Finish();
   return Bytes;

@@ -17,7 +17,8 @@ struct TPieceJob {
 // The first target whose name is taken, or nothing.
 std::string FirstTakenName(const std::vector<TPieceJob>& Jobs);
 
-// Writes every piece and returns the bytes written. Unless Overwrite, a name
+// Writes every piece and returns the bytes written. Pieces are named in
+// batches, once a batch is whole and on disk. Unless Overwrite, a name
 // taken meanwhile is never replaced (the engine's keep-existing mode). When a
 // piece fails (a full disk, a name taken meanwhile) the pieces this run has
 // written under names that were free are removed again, and the error says

@@ -121,13 +121,18 @@ bool TAtomicFile::GiveName(bool ReplaceExisting)
   throw EFileStreamError(CreateError(FTargetName));
 }
 
-bool TAtomicFile::Commit(bool ReplaceExisting)
+bool TAtomicFile::CommitUnsynced(bool ReplaceExisting)
 {
   FStream.Sync();
   if (!GiveName(ReplaceExisting))
     return false;
   FCommitted = true;
   return true;
+}
+
+void TAtomicFile::SyncFolder()
+{
+  // MOVEFILE_WRITE_THROUGH already waited for the move to reach the disk.
 }
 
 #else
@@ -325,7 +330,7 @@ bool TAtomicFile::GiveName(bool ReplaceExisting)
   return true;
 }
 
-bool TAtomicFile::Commit(bool ReplaceExisting)
+bool TAtomicFile::CommitUnsynced(bool ReplaceExisting)
 {
   FStream.Sync();
   // The target may have appeared or changed while the file was written.
@@ -337,10 +342,23 @@ bool TAtomicFile::Commit(bool ReplaceExisting)
   FCommitted = true;
   UnregisterTempFile(std::exchange(FCleanupSlot, -1));
   FStream.Close();
-  // The new name is durable only once the folder's entry is on disk too.
-  // Some file systems refuse to sync a folder; the file itself is safe by then.
-  ::fsync(FFolder);
   return true;
 }
 
+// The new name is durable only once the folder's entry is on disk too. Some
+// file systems refuse to sync a folder; the file itself is safe by then.
+void TAtomicFile::SyncFolder()
+{
+  if (FFolder >= 0)
+    ::fsync(FFolder);
+}
+
 #endif
+
+bool TAtomicFile::Commit(bool ReplaceExisting)
+{
+  if (!CommitUnsynced(ReplaceExisting))
+    return false;
+  SyncFolder();
+  return true;
+}

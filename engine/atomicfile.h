@@ -31,6 +31,10 @@ public:
   // is removed. Throws "Stream write error" when the data cannot be made
   // durable, and 'Cannot create file ...' when the name cannot be given.
   bool Commit(bool ReplaceExisting);
+  // The same without waiting for the folder's entry to reach the disk, for
+  // many files named together; SyncFolder then waits once.
+  bool CommitUnsynced(bool ReplaceExisting);
+  void SyncFolder();
 
 private:
   TFileStream OpenTempFile();

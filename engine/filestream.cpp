@@ -141,6 +141,11 @@ void TFileStream::Sync()
     throw EFileStreamError(StreamWriteError);
 }
 
+void TFileStream::SyncFileSystem()
+{
+  // Each file's own FlushFileBuffers does the work here.
+}
+
 void TFileStream::Close()
 {
   if (FHandle == INVALID_HANDLE_VALUE)
@@ -278,6 +283,13 @@ void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
     throw EFileStreamError(StreamWriteError);
+}
+
+void TFileStream::SyncFileSystem()
+{
+#ifdef __linux__
+  ::syncfs(FHandle);
+#endif
 }
 
 void TFileStream::Close()

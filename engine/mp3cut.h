@@ -9,6 +9,11 @@
 //   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags, byte for byte
 //   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
 //
+//   TCutBatch Tracks(Source);                // many pieces, named together once all are on disk
+//   Tracks.Add(First, "01.mp3");
+//   Tracks.Add(Second, "02.mp3");
+//   Tracks.Commit();
+//
 // Positions are samples (per channel) of what a gapless decoder plays of the
 // source: sample 0 is the first sample of music, behind the encoder's delay.
 // A sample-exact piece (the default layout) then plays exactly the source's
@@ -78,6 +83,7 @@ class TFrameIndex;
 struct TCutSource;
 class TPieceWriter;
 class TMP3;
+struct TPendingPiece;
 
 class TMp3Source {
 public:
@@ -116,10 +122,16 @@ public:
 
 private:
   friend class TMP3;
+  friend class TCutBatch;
   using TLayoutWriter = std::function<void(TCutSource&, TPieceWriter&)>;
-  // The steps every cut takes around its layout: the target checked,
-  // written through a temporary file, the source checked, the file put in
-  // place.
+  // The layout that Request asks for, at the positions it gives; throws
+  // EMP3Error for an empty piece or one that starts past the end.
+  TLayoutWriter LayoutOf(const TCutRequest& Request) const;
+  // The steps every cut takes around its layout: the target checked, the
+  // piece written complete into a file without the target's name...
+  std::unique_ptr<TPendingPiece> WriteUnnamed(const TCutRequest& Request, const std::string& TargetName,
+                                              const TLayoutWriter& Layout);
+  // ... the source checked, and the file put in place.
   int64_t WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout);
   TFrameIndex* Frames();
 
@@ -127,4 +139,29 @@ private:
   TFileStream FSource;
   std::unique_ptr<TStreamLayout> FLayout;
   std::unique_ptr<TFrameIndex> FFrames;  // made by the first cut that needs it
+};
+
+// Pieces of one source written as one: each is cut complete into a file
+// without its name, then Commit waits for the disk once for all of them and
+// names them all. Until Commit returns no piece has its name, and when it
+// fails none keeps one it did not replace. A batch holds two open files a
+// piece: a caller with thousands of pieces commits every few dozen.
+class TCutBatch {
+public:
+  explicit TCutBatch(TMp3Source& Source);
+  // Pieces not committed are dropped.
+  ~TCutBatch();
+  TCutBatch(const TCutBatch&) = delete;
+  TCutBatch& operator=(const TCutBatch&) = delete;
+
+  // Writes the piece, as TMp3Source::Cut does, but leaves it without its
+  // name. Returns its size.
+  int64_t Add(const TCutRequest& Request, const std::string& TargetName);
+  int64_t Count() const { return static_cast<int64_t>(FPieces.size()); }
+  // Checks the source, syncs all pieces and names them. Throws as Cut does.
+  void Commit();
+
+private:
+  TMp3Source& FSource;
+  std::vector<std::unique_ptr<TPendingPiece>> FPieces;
 };

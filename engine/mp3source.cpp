@@ -78,7 +78,27 @@ TFrameIndex* TMp3Source::Frames()
   return FLayout->IsVBR ? FFrames.get() : nullptr;
 }
 
-int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)
+// A piece written complete, still without the target's name.
+struct TPendingPiece {
+  std::string TargetName;
+  bool Replace = false;
+  TAtomicFile File;
+  int64_t Size = 0;
+
+  TPendingPiece(const std::string& Target, bool ReplaceExisting)
+      : TargetName(Target), Replace(ReplaceExisting), File(Target)
+  {
+  }
+  // Gives the piece its name; a name taken meanwhile is never replaced
+  // unless the request said so.
+  void Name()
+  {
+    if (!File.CommitUnsynced(Replace))
+      throw ETargetExists(TargetExistsMessage(TargetName));
+  }
+};
+
+TMp3Source::TLayoutWriter TMp3Source::LayoutOf(const TCutRequest& Request) const
 {
   if (Request.End <= Request.Start)
     throw EMP3Error("The piece is empty: its end must lie after its start");
@@ -86,28 +106,77 @@ int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetNam
   const int64_t End = std::min(Request.End, SampleCount());
   if (Start >= End)
     throw EMP3Error(BeyondEndMessage(Start, *FLayout));
-  return WritePiece(Request, TargetName, [&](TCutSource& Source, TPieceWriter& Piece) {
-    if (Request.Layout == TCutLayout::SampleExact)
-      WriteSampleExactPiece(Source, Start, End, Piece);
-    else
-      WriteWholeFramesPiece(Source, FramesHolding(Start, End, *FLayout), Start, Piece);
-  });
+  const TStreamLayout& Stream = *FLayout;
+  if (Request.Layout == TCutLayout::SampleExact)
+    return [=](TCutSource& Source, TPieceWriter& Piece) { WriteSampleExactPiece(Source, Start, End, Piece); };
+  return [=, &Stream](TCutSource& Source, TPieceWriter& Piece) {
+    WriteWholeFramesPiece(Source, FramesHolding(Start, End, Stream), Start, Piece);
+  };
 }
 
-int64_t TMp3Source::WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout)
+int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)
+{
+  return WritePiece(Request, TargetName, LayoutOf(Request));
+}
+
+std::unique_ptr<TPendingPiece> TMp3Source::WriteUnnamed(const TCutRequest& Request, const std::string& TargetName,
+                                                        const TLayoutWriter& Layout)
 {
   RefuseSourceAsTarget(FFileName, TargetName);
   const bool Replace = Request.Mode == TTargetMode::ReplaceExisting;
   if (!Replace && FileExists(TargetName))
     throw ETargetExists(TargetExistsMessage(TargetName));
 
-  TAtomicFile Target(TargetName);
+  auto Pending = std::make_unique<TPendingPiece>(TargetName, Replace);
   TCutSource Source{FSource, *FLayout, Frames()};
-  TPieceWriter Piece(Source, Request, Target.Stream());
+  TPieceWriter Piece(Source, Request, Pending->File.Stream());
   Layout(Source, Piece);
+  Pending->Size = Piece.Size();
+  return Pending;
+}
+
+int64_t TMp3Source::WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout)
+{
+  const auto Pending = WriteUnnamed(Request, TargetName, Layout);
   FSource.CheckUnchanged(FFileName);
-  const int64_t Size = Piece.Size();
-  if (!Target.Commit(Replace))
-    throw ETargetExists(TargetExistsMessage(TargetName));
-  return Size;
+  Pending->Name();
+  Pending->File.SyncFolder();
+  return Pending->Size;
+}
+
+TCutBatch::TCutBatch(TMp3Source& Source) : FSource(Source) {}
+
+TCutBatch::~TCutBatch() = default;
+
+int64_t TCutBatch::Add(const TCutRequest& Request, const std::string& TargetName)
+{
+  FPieces.push_back(FSource.WriteUnnamed(Request, TargetName, FSource.LayoutOf(Request)));
+  return FPieces.back()->Size;
+}
+
+void TCutBatch::Commit()
+{
+  if (FPieces.empty())
+    return;
+  FSource.FSource.CheckUnchanged(FSource.FFileName);
+  // One wait for the disk: each piece's own sync then finds its bytes there.
+  FPieces.front()->File.Stream().SyncFileSystem();
+  std::vector<std::string> Named;  // under names that were free
+  try {
+    for (const auto& Piece : FPieces) {
+      const bool WasFree = !FileExists(Piece->TargetName);
+      Piece->Name();
+      if (WasFree)
+        Named.push_back(Piece->TargetName);
+    }
+  } catch (...) {
+    for (const auto& Name : Named) {
+      std::error_code Error;
+      std::filesystem::remove(PathOf(Name), Error);
+    }
+    throw;
+  }
+  for (const auto& Piece : FPieces)
+    Piece->File.SyncFolder();
+  FPieces.clear();
 }
