@@ -48,10 +48,14 @@ std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double Threshol
 // length. Each bin's peak is that of its stretch, so a bin shows how loud the
 // file is at one moment inside it, not the loudest moment: loud and silent
 // stretches longer than a bin show as such, short peaks between the sampled
-// moments do not. The places are found by libmpg123's fuzzy seeking (byte
-// offsets from the bitrate, or the Xing table of a VBR file), so on a VBR
-// file a stretch may lie a little away from its bin's middle. SampleCount is
-// libmpg123's estimate of the file's length. Cancel and errors as in
-// DecodeLevels.
+// moments do not. The places are found by libmpg123's fuzzy seeking: a jump
+// to the point of the Xing/Info table before the place (or to a byte offset
+// from the bitrate where there is no table), then a walk over the frames to
+// it without decoding them, so on a VBR file a stretch may lie a little away
+// from its bin's middle. Each place is decoded with the few frames before it
+// that refill the bit reservoir (libmpg123's default), or quiet stretches,
+// whose small frames borrow from far back, would read as silence.
+// SampleCount is libmpg123's estimate of the file's length. Cancel and
+// errors as in DecodeLevels.
 TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches,
                             const std::atomic<bool>* Cancel = nullptr);
