@@ -1,8 +1,9 @@
 #!/bin/sh
 # Takes the README's screenshot of the real program: a file opened through the
-# file dialog, a segment marked on the timeline with Start and End, the hint
-# showing under the pointer. Runs on a virtual X display (xvfb-run, xdotool,
-# ImageMagick); uses openbox for the window frame when it is installed.
+# file dialog, its overview with a silence, a segment marked on the timeline
+# with Start and End, the hint showing under the pointer. Runs on a virtual X
+# display (xvfb-run, xdotool, xwininfo; ffmpeg grabs the screen); uses
+# openbox for the window's placement when it is installed.
 #
 #   take-screenshot.sh BUILD_FOLDER OUTPUT.png
 set -eu
@@ -12,9 +13,13 @@ if [ "${1:-}" != "--on-display" ]; then
   output=$(realpath "$2")
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  # A tone that swells and fades, so the example has some shape.
-  ffmpeg -v error -f lavfi -i "sine=frequency=220:duration=214" -af "volume=0.6" -ac 2 -ar 44100 -f wav - |
-    lame --quiet -b 192 - "$work/Evening Walk.mp3"
+  # Something music-like: a chord that swells and pulses, a pause of six
+  # seconds after 80 s, and a fade at the end, so the overview has shape and
+  # shows a silence.
+  chord='(0.25*sin(2*PI*220*t)+0.15*sin(2*PI*277.2*t)+0.12*sin(2*PI*329.6*t)+0.05*sin(2*PI*440*t))'
+  swell='(0.04+0.96*pow(0.5+0.5*sin(2*PI*t/23)\,2))*(0.5+0.5*abs(sin(2*PI*t*1.5)))*(1-gte(t\,80)*lt(t\,86))*min(1\,(214-t)/20)'
+  ffmpeg -v error -f lavfi -i "aevalsrc=$chord*$swell|$chord*$swell:s=44100:d=214" -f wav - |
+    lame --quiet -V 2 - "$work/Evening Walk.mp3"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
   unset QT_QPA_PLATFORM
   xvfb-run -a -s "-screen 0 640x480x24" sh "$0" --on-display "$build" "$work" "$output"
@@ -37,7 +42,7 @@ sleep 1
 xdotool type --delay 10 "$work/Evening Walk.mp3"
 sleep 1
 xdotool key Return
-sleep 1
+sleep 3 # the overview is exact by then
 
 # Screen coordinates of the window's parts: the client area starts below the
 # menu bar, whose height is what the window has beyond its 292 pixels.
@@ -55,8 +60,8 @@ click $((X + 180)) "$timeline"
 xdotool mousemove $((X + 318)) $((timeline - 12))
 sleep 1.2
 
-# The window, with its frame where a window manager drew one: everything
-# that is not the black screen around it.
-import -window root "$work/screen.png"
-convert "$work/screen.png" -trim +repage "$output"
+# The window's client area with its menu bar, grabbed from the display.
+W=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
+H=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
+ffmpeg -v error -y -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -vf "crop=$W:$H:$X:$Y" "$output"
 kill "$pid"
