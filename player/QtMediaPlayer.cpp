@@ -12,6 +12,8 @@ namespace {
 // local MP3 takes a fraction of a second; a backend that takes longer is
 // reported rather than waited for.
 constexpr int LoadTimeoutMs = 5000;
+// How long a seek waits for the backend to learn the file's duration.
+constexpr int SeekableTimeoutMs = 1000;
 
 } // namespace
 
@@ -30,6 +32,8 @@ TQtMediaPlayer::TQtMediaPlayer(QObject* Parent) : QObject(Parent)
 {
   FPlayer.setAudioOutput(&FAudioOutput);
   connect(&FPlayer, &QMediaPlayer::errorOccurred, this, &TQtMediaPlayer::BackendFailed);
+  connect(&FPlayer, &QMediaPlayer::durationChanged, this, &TQtMediaPlayer::ApplyPendingSeek);
+  connect(&FPlayer, &QMediaPlayer::seekableChanged, this, &TQtMediaPlayer::ApplyPendingSeek);
 }
 
 // Qt 6.4's GStreamer backend takes the decoder apart while the player is half
@@ -81,13 +85,28 @@ void TQtMediaPlayer::WaitUntilLoaded()
 
 // GStreamer takes a seek into a VBR file only once it knows the file's
 // duration: a seek before that fails with a critical message (its segment
-// would end before it starts) and playback starts at 0. Loaded is not enough,
-// so a seek waits for a seekable media of known duration, handling events
-// meanwhile, but never longer than LoadTimeoutMs; after that it is tried all
-// the same.
+// would end before it starts) and playback starts at 0. Loaded is not enough:
+// some files tell their duration only once they play. So a seek waits a
+// moment for a seekable media of known duration, handling events meanwhile;
+// if the duration is still unknown it is kept and made as soon as the
+// backend reports one (ApplyPendingSeek), which Play brings about.
+bool TQtMediaPlayer::CanSeek() const
+{
+  return FPlayer.isSeekable() && FPlayer.duration() > 0;
+}
+
+void TQtMediaPlayer::ApplyPendingSeek()
+{
+  if (!FPendingSeek || !CanSeek())
+    return;
+  const qint64 Position = *FPendingSeek;
+  FPendingSeek.reset();
+  FPlayer.setPosition(Position);
+}
+
 void TQtMediaPlayer::WaitUntilSeekable()
 {
-  auto Ready = [this] { return FPlayer.isSeekable() && FPlayer.duration() > 0; };
+  auto Ready = [this] { return CanSeek(); };
   if (Ready() || !FFailure.isEmpty())
     return;
   QEventLoop Loop;
@@ -97,7 +116,7 @@ void TQtMediaPlayer::WaitUntilSeekable()
   connect(&FPlayer, &QMediaPlayer::seekableChanged, &Loop, &QEventLoop::quit);
   connect(&FPlayer, &QMediaPlayer::durationChanged, &Loop, &QEventLoop::quit);
   connect(&FPlayer, &QMediaPlayer::errorOccurred, &Loop, &QEventLoop::quit);
-  Timeout.start(LoadTimeoutMs);
+  Timeout.start(SeekableTimeoutMs);
   while (!Ready() && FFailure.isEmpty() && Timeout.isActive())
     Loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
@@ -117,7 +136,12 @@ void TQtMediaPlayer::SetURL(const QString& FileName)
   FFailure.clear();
   FFailureReported = false;
   FStarted = false;
+  FPendingSeek.reset();
   auto File = FileName.isEmpty() ? nullptr : std::make_unique<QFile>(FileName);
+  // Letting go of the previous media first clears its duration and
+  // seekability, so that a seek waits for the new file's (see
+  // WaitUntilSeekable) instead of trusting the old file's.
+  FPlayer.setSource(QUrl());
   if (File && File->open(QIODevice::ReadOnly)) {
     FPlayer.setSourceDevice(File.get(), QUrl::fromLocalFile(FileName));
   } else {
@@ -170,6 +194,8 @@ void TQtMediaPlayer::Pause()
 double TQtMediaPlayer::CurrentPosition()
 {
   ReportFailure(false);
+  if (FPendingSeek)
+    return *FPendingSeek / 1000.0; // where playback is about to be
   return FPlayer.position() / 1000.0;
 }
 
@@ -181,5 +207,6 @@ void TQtMediaPlayer::SetCurrentPosition(double Seconds)
   ReportFailure(true);
   WaitUntilSeekable();
   ReportFailure(true);
-  FPlayer.setPosition(qRound64(Seconds * 1000));
+  FPendingSeek = qRound64(Seconds * 1000);
+  ApplyPendingSeek();
 }

@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 // Chooses Qt's GStreamer media backend unless QT_MEDIA_BACKEND is already
 // set. Call it in main() before the application object is created: Qt picks
@@ -32,6 +33,8 @@ private:
   void BackendFailed(QMediaPlayer::Error Error, const QString& Text);
   void WaitUntilLoaded();
   void WaitUntilSeekable();
+  bool CanSeek() const;
+  void ApplyPendingSeek();
   void ReportFailure(bool Requested);
 
   // Declared in this order so that the player goes before its output and
@@ -43,4 +46,5 @@ private:
   bool FStarted = false;     // played since the file was set: tells stopped from ready
   QString FFailure;          // the backend's first error for the current file
   bool FFailureReported = false;
+  std::optional<qint64> FPendingSeek; // ms: a seek waiting for the backend to know the duration
 };
