@@ -17,10 +17,12 @@ std::filesystem::path PathOf(const std::string& Utf8Name)
   return std::filesystem::path(std::u8string(Utf8Name.begin(), Utf8Name.end()));
 }
 
-bool FileExists(const std::string& Name)
+// Whether anything holds the name: a file, a folder, or a link, even one
+// that leads nowhere. A cut that must keep what is there takes none of them.
+bool NameTaken(const std::string& Name)
 {
   std::error_code Error;
-  return std::filesystem::exists(PathOf(Name), Error);
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Name), Error));
 }
 
 std::string TargetExistsMessage(const std::string& TargetName)
@@ -124,7 +126,7 @@ std::unique_ptr<TPendingPiece> TMp3Source::WriteUnnamed(const TCutRequest& Reque
 {
   RefuseSourceAsTarget(FFileName, TargetName);
   const bool Replace = Request.Mode == TTargetMode::ReplaceExisting;
-  if (!Replace && FileExists(TargetName))
+  if (!Replace && NameTaken(TargetName))
     throw ETargetExists(TargetExistsMessage(TargetName));
 
   auto Pending = std::make_unique<TPendingPiece>(TargetName, Replace);
@@ -164,7 +166,7 @@ void TCutBatch::Commit()
   std::vector<std::string> Named;  // under names that were free
   try {
     for (const auto& Piece : FPieces) {
-      const bool WasFree = !FileExists(Piece->TargetName);
+      const bool WasFree = !NameTaken(Piece->TargetName);
       Piece->Name();
       if (WasFree)
         Named.push_back(Piece->TargetName);

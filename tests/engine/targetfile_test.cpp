@@ -194,7 +194,8 @@ TEST(TargetFile, OnlyARegularFileIsReplaced)
 }
 
 // The link stays and the file it names gets the cut, also one that does
-// not exist yet.
+// not exist yet. A cut that must keep what is there takes no name that a
+// link holds, even a dangling one: the name is in use.
 TEST(TargetFile, SymbolicLinkLeadsToTheFileItNames)
 {
   WithEachTempFileKind([] {
@@ -206,7 +207,9 @@ TEST(TargetFile, SymbolicLinkLeadsToTheFileItNames)
     TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
     ASSERT_TRUE(Mp3.SaveSegment(Dir / "plain.mp3", 0, 5, false));
     ASSERT_TRUE(Mp3.SaveSegment(Dir / "link.mp3", 0, 5, false));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false, TTargetMode::KeepExisting));
+    EXPECT_THROW(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false, TTargetMode::KeepExisting), ETargetExists);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "music/new.mp3"));
+    ASSERT_TRUE(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false));
     const auto Expected = ReadAll(Dir / "plain.mp3");
     for (const char* Link : {"link.mp3", "dangling.mp3"})
       EXPECT_TRUE(std::filesystem::is_symlink(Dir / Link)) << Link;

@@ -115,6 +115,7 @@ private slots:
   void statusShowsSegmentLength();
   void splitNumbersFilesAndFillsGaps();
   void splitCarriesTagsOnRequest();
+  void splitToTheShownEndKeepsTheLastFraction();
   void splitRefusesEqualTimes();
   void splitNeverReplacesAFile();
   void failedSplitLeavesNoFile();
@@ -534,6 +535,24 @@ void TestMainWindow::splitNumbersFilesAndFillsGaps()
   FWindow->OpenMP3File(FSong);
   QCOMPARE(Written->text(), QString());
   QCOMPARE(Written->toolTip(), QString());
+}
+
+// The End field holds whole seconds: a file of 10.6 s shows 00:00:10, and a
+// Split to that end takes the audio to its real end, not 0.6 s less.
+void TestMainWindow::splitToTheShownEndKeepsTheLastFraction()
+{
+  const QString Odd = FFixtures.filePath("odd.mp3");
+  QCOMPARE(MakeMp3(Odd, 10.6, "-b 128"), QString());
+  StoredSettings().setValue("OutputDir", FOutput->path() + "/");
+  CreateWindow();
+  OpenSong(Odd);
+  QCOMPARE(Edit("EditEnd")->TimeText(), QString("00:00:10"));
+  QTest::mouseClick(Button("btnStart"), Qt::LeftButton); // makes Split available
+  Type(Edit("EditStart"), "000005");
+  QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
+  const QString Samples =
+      RunShell("ffmpeg -v error -i " + Quoted(FOutput->filePath("odd(1).mp3")) + " -ac 1 -f s16le - | wc -c");
+  QCOMPARE(Samples.trimmed().toLongLong() / 2, 56LL * 44100 / 10);
 }
 
 void TestMainWindow::splitCarriesTagsOnRequest()
