@@ -10,6 +10,7 @@
 #include "frameheader.h"
 #include "mp3header.h"
 #include "streamlayout.h"
+#include "decoding.h"
 #include "testtools.h"
 #include "xingheader.h"
 
@@ -55,40 +56,9 @@ const TGaplessCase Cases[] = {
     {"made_short_lame_frame.mp3", 4, 8}, {"made_junk_after_tag.mp3", 2, 6, true, "tags_both.mp3"},
 };
 
-// Decoded to interleaved 16-bit samples. ffmpeg honours the LAME header's
-// delay and padding unless told to leave the trimming to its caller
-// (+skip_manual), which then gets every decoded sample of every frame.
-std::vector<int16_t> Decode(const std::string& Command)
-{
-  const auto Result = RunSplit(Command);
-  std::vector<int16_t> Samples(Result.Out.size() / 2);
-  std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
-  return Samples;
-}
-
-enum class TDecoder { Ffmpeg, FfmpegUntrimmed, Mpg123 };
-
-std::vector<int16_t> Decode(TDecoder Decoder, const std::string& Path)
-{
-  switch (Decoder) {
-  case TDecoder::Ffmpeg: return Decode("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f s16le -");
-  case TDecoder::FfmpegUntrimmed:
-    return Decode("ffmpeg -nostdin -v error -flags2 +skip_manual -i " + ShellQuoted(Path) + " -f s16le -");
-  default: return Decode("mpg123 -q -s " + ShellQuoted(Path));
-  }
-}
-
-const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path)
-{
-  static std::map<std::pair<TDecoder, std::string>, std::vector<int16_t>> Cache;
-  auto Found = Cache.find({Decoder, Path});
-  if (Found == Cache.end())
-    Found = Cache.emplace(std::pair{Decoder, Path}, Decode(Decoder, Path)).first;
-  return Found->second;
-}
-
-// How many samples of Cut differ from Expected by more than Tolerance.
-size_t Mismatches(std::span<const int16_t> Cut, std::span<const int16_t> Expected, int Tolerance)
+// How many samples of Cut differ from Expected by more than Tolerance, over
+// the length they have in common (the callers check the lengths).
+size_t MismatchesInCommon(std::span<const int16_t> Cut, std::span<const int16_t> Expected, int Tolerance)
 {
   size_t Count = 0;
   for (size_t i = 0; i < std::min(Cut.size(), Expected.size()); ++i)
@@ -162,9 +132,9 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     ASSERT_GE(static_cast<int64_t>(Whole.size()) / Channels, End);
     const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Start * Channels),
                                                    static_cast<size_t>((End - Start) * Channels));
-    const auto Played = Decode(TDecoder::Ffmpeg, Target);
+    const auto Played = Decoded(TDecoder::Ffmpeg, Target);
     EXPECT_EQ(Played.size(), Expected.size());
-    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u);
+    EXPECT_EQ(MismatchesInCommon(Played, Expected, 0), 0u);
     // Real audio from the first frame on (the chirp never rests).
     ASSERT_GE(Played.size(), static_cast<size_t>(FrameSamples * Channels));
     EXPECT_GT(*std::max_element(Played.begin(), Played.begin() + FrameSamples * Channels), 1000);
@@ -177,9 +147,9 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     const int64_t Silence123 = Mp3.Source().Layout().Vbri ? FrameSamples : 0;
     const auto& Whole123 = DecodedSource(TDecoder::Mpg123, AudioPath);
     ASSERT_GE(Whole123.size(), static_cast<size_t>((Silence123 + End) * Channels));
-    const auto Played123 = Decode(TDecoder::Mpg123, Target);
+    const auto Played123 = Decoded(TDecoder::Mpg123, Target);
     EXPECT_EQ(Played123.size(), Expected.size());
-    EXPECT_EQ(Mismatches(Played123, std::span(Whole123).subspan(static_cast<size_t>((Silence123 + Start) * Channels)), 1),
+    EXPECT_EQ(MismatchesInCommon(Played123, std::span(Whole123).subspan(static_cast<size_t>((Silence123 + Start) * Channels)), 1),
               0u);
 
     EXPECT_EQ(DecoderComplaints(Target), "");
@@ -203,10 +173,10 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     EXPECT_EQ(Cut.Lead % FrameSamples, (Start + Source.Lead) % FrameSamples);
     EXPECT_LE(CutStartFrame, Source.Header.Version == TMpegVersion::Mpeg1 ? 2 : 3);
     const auto& Untrimmed = DecodedSource(TDecoder::FfmpegUntrimmed, AudioPath);
-    const auto CutUntrimmed = Decode(TDecoder::FfmpegUntrimmed, Target);
+    const auto CutUntrimmed = Decoded(TDecoder::FfmpegUntrimmed, Target);
     const auto FromStart = std::span(CutUntrimmed).subspan(static_cast<size_t>(CutStartFrame * FrameSamples * Channels));
     ASSERT_GE(Untrimmed.size(), static_cast<size_t>(StartFrame * FrameSamples * Channels) + FromStart.size());
-    EXPECT_EQ(Mismatches(FromStart, std::span(Untrimmed).subspan(static_cast<size_t>(StartFrame * FrameSamples * Channels)), 0), 0u);
+    EXPECT_EQ(MismatchesInCommon(FromStart, std::span(Untrimmed).subspan(static_cast<size_t>(StartFrame * FrameSamples * Channels)), 0), 0u);
 
     CheckHeaderFrame(Audio, Cut, Mp3.IsVBR());
   }
@@ -266,10 +236,10 @@ TEST(Gapless, CutOfACutIsExact)
     ASSERT_TRUE(First.SaveSegment(Dir / "second.mp3", 3, 6, false));
     const auto Rate = 44100;
     const auto& Whole = DecodedSource(TDecoder::Ffmpeg, Fixture(Name));
-    const auto Played = Decode(TDecoder::Ffmpeg, Dir / "second.mp3");
+    const auto Played = Decoded(TDecoder::Ffmpeg, Dir / "second.mp3");
     const auto Expected = std::span(Whole).subspan(5 * Rate * 2, 3 * Rate * 2);
     EXPECT_EQ(Played.size(), Expected.size());
-    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u);
+    EXPECT_EQ(MismatchesInCommon(Played, Expected, 0), 0u);
     EXPECT_EQ(DecoderComplaints(Dir / "second.mp3"), "");
   }
 }
@@ -292,12 +262,15 @@ TEST(Gapless, ChannelModeChangesAreAudio)
 
   ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 2, 10, false));
   const auto Mixed = [](const std::string& Path) {
-    return Decode("mpg123 -q -m -e s16 -s " + ShellQuoted(Path));
+    const auto Raw = RunSplit("mpg123 -q -m -e s16 -s " + ShellQuoted(Path)).Out;
+    std::vector<int16_t> Samples(Raw.size() / 2);
+    std::memcpy(Samples.data(), Raw.data(), Samples.size() * 2);
+    return Samples;
   };
   const auto Whole = Mixed(Source);
   const auto Played = Mixed(Dir / "cut.mp3");
   ASSERT_EQ(Played.size(), 8u * 44100);
-  EXPECT_EQ(Mismatches(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
+  EXPECT_EQ(MismatchesInCommon(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
 }
 
 } // namespace
@@ -344,11 +317,11 @@ TEST(Gapless, FractionsOfASecondAndTheEnd)
     Request.End = Piece.To < 0 ? TCutRequest::ToEnd : Source.SampleAt(Piece.To);
     Source.Cut(Request, Dir / "piece.mp3");
     const int64_t End = std::min(Request.End, Source.SampleCount());
-    const auto Played = Decode(TDecoder::Ffmpeg, Dir / "piece.mp3");
+    const auto Played = Decoded(TDecoder::Ffmpeg, Dir / "piece.mp3");
     const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Request.Start * 2),
                                                    static_cast<size_t>((End - Request.Start) * 2));
     EXPECT_EQ(Played.size(), Expected.size()) << Piece.From;
-    EXPECT_EQ(Mismatches(Played, Expected, 0), 0u) << Piece.From;
+    EXPECT_EQ(MismatchesInCommon(Played, Expected, 0), 0u) << Piece.From;
     std::filesystem::remove(Dir / "piece.mp3");
   }
   EXPECT_EQ(Source.SampleCount() * 2, static_cast<int64_t>(Whole.size()));

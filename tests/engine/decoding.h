@@ -1,4 +1,5 @@
-// The cutter's pieces as the real decoders play them.
+// Cuts and sources as the real decoders play them, for the engine's and the
+// cutter's tests.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,13 @@
 #include <string>
 #include <vector>
 
-enum class TDecoder { Ffmpeg, Mpg123 };
+enum class TDecoder {
+  Ffmpeg,           // honours the LAME header's delay and padding
+  FfmpegUntrimmed,  // leaves the trimming to its caller: every sample of every frame
+  Mpg123            // gapless by default
+};
 
-// Interleaved 16-bit samples as a gapless decoder plays the file: ffmpeg
-// honours the LAME header's delay and padding, mpg123 does by default.
+// Interleaved 16-bit samples as the decoder plays the file.
 std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path);
 
 // The source decoded once per test program.

@@ -7,9 +7,11 @@
 
 std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path)
 {
-  const std::string Command = Decoder == TDecoder::Ffmpeg
-                                  ? "ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f s16le -"
-                                  : "mpg123 -q -s " + ShellQuoted(Path);
+  const std::string Quoted = ShellQuoted(Path);
+  const std::string Command =
+      Decoder == TDecoder::Ffmpeg            ? "ffmpeg -nostdin -v error -i " + Quoted + " -f s16le -"
+      : Decoder == TDecoder::FfmpegUntrimmed ? "ffmpeg -nostdin -v error -flags2 +skip_manual -i " + Quoted + " -f s16le -"
+                                             : "mpg123 -q -s " + Quoted;
   const auto Result = RunSplit(Command);
   std::vector<int16_t> Samples(Result.Out.size() / 2);
   std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
