@@ -22,7 +22,11 @@
 
 #include "filestream.h"
 
-constexpr size_t DefaultBlockSize = size_t{1} << 20;
+// Small enough that a block just read is still in the processor's cache
+// while its frames are checked, its music CRC taken and it is written out
+// (with a mebibyte each of those passes read main memory again and a cut
+// took a third more CPU time), large enough that system calls stay few.
+constexpr size_t DefaultBlockSize = size_t{128} << 10;
 
 // Reads the byte range [0, End) of a stream through one block buffer.
 class TBlockReader {

@@ -1,14 +1,24 @@
 // LameTagCrc, the CRC-16 that the LAME extension keeps over the whole audio
-// of a file. A cut computes it over every byte it writes, so it runs at
-// memory speed: sixteen bytes a step through tables built by the compiler
+// of a file. A cut computes it over every byte it writes, so it must run at
+// memory speed. Where the processor multiplies without carries (x86-64 with
+// PCLMULQDQ), long spans are folded 64 bytes a step and only the last 16
+// bytes go through the tables; elsewhere the tables take sixteen bytes a step
 // (slicing-by-16), rather than the textbook loop's eight shifts per byte.
 #include "xingheader.h"
 
 #include <array>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRIMBROOK_CLMUL_CRC 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
-constexpr uint16_t CrcPolynomial = 0xA001;  // reflected
+// The generator x^16 + x^15 + x^2 + 1, bit-reversed: the CRC takes each
+// byte's lowest bit first.
+constexpr uint16_t CrcPolynomial = 0xA001;
+constexpr uint32_t CrcGenerator = 0x18005;  // the same, in plain bit order with its x^16
 constexpr size_t SliceBytes = 16;
 
 using TCrcTables = std::array<std::array<uint16_t, 256>, SliceBytes>;
@@ -49,15 +59,147 @@ uint16_t CrcOfSlice(uint16_t Crc, const uint8_t* Bytes)
   return Next;
 }
 
+uint16_t CrcByTables(const uint8_t* Byte, size_t Count, uint16_t Crc)
+{
+  const uint8_t* const SlicesEnd = Byte + Count / SliceBytes * SliceBytes;
+  for (; Byte != SlicesEnd; Byte += SliceBytes)
+    Crc = CrcOfSlice(Crc, Byte);
+  for (const uint8_t* const End = SlicesEnd + Count % SliceBytes; Byte != End; ++Byte)
+    Crc = CrcOfByte(Crc, *Byte);
+  return Crc;
+}
+
+#ifdef TRIMBROOK_CLMUL_CRC
+
+// Folding. The bytes are a polynomial over GF(2) whose first bit has the
+// highest power, and the CRC is that polynomial times x^16 modulo the
+// generator G. A 16-byte register R stands for the bytes read so far; moving
+// it 128 bits on, past the next 16 bytes, multiplies it by x^128. Split as
+// R = H x^64 + L, that is H x^192 + L x^128, which modulo G is H (x^192 mod G)
+// + L (x^128 mod G): two carry-less multiplications of 64 by 16 bits, whose
+// sum fits the register again. At the end the register holds 16 bytes with
+// the CRC of everything folded into it, which the tables finish.
+//
+// The register holds the bits as they come, lowest bit of the first byte
+// first, so its low half is H and each half is bit-reversed. A carry-less
+// product of two bit-reversed 64-bit numbers is the bit-reversed 128-bit
+// product times x, hence the constants x^(n-1) mod G.
+
+// x^Power modulo G.
+constexpr uint32_t PowerModGenerator(unsigned Power)
+{
+  uint32_t Remainder = 1;
+  for (unsigned i = 0; i < Power; ++i) {
+    Remainder <<= 1;
+    if (Remainder & 0x10000)
+      Remainder ^= CrcGenerator;
+  }
+  return Remainder;
+}
+
+// A polynomial of degree below 16, bit-reversed into 64 bits: x^d at bit 63 - d.
+constexpr uint64_t Reversed64(uint32_t Polynomial)
+{
+  uint64_t Reversed = 0;
+  for (unsigned Degree = 0; Degree < 16; ++Degree)
+    if ((Polynomial >> Degree) & 1)
+      Reversed |= uint64_t{1} << (63 - Degree);
+  return Reversed;
+}
+
+// The pair of constants that moves a register Bits further on: for its low
+// half (H), x^(Bits + 64 - 1), for its high half (L), x^(Bits - 1).
+struct TFoldConstants {
+  uint64_t High = 0;
+  uint64_t Low = 0;
+};
+
+constexpr TFoldConstants FoldBy(unsigned Bits)
+{
+  return {Reversed64(PowerModGenerator(Bits - 1)), Reversed64(PowerModGenerator(Bits + 64 - 1))};
+}
+
+constexpr size_t RegisterBytes = 16;
+constexpr size_t Lanes = 4;  // registers folded side by side, so the multiplications overlap
+constexpr size_t StepBytes = Lanes * RegisterBytes;
+
+// What moves each lane onto the last one, and a register or a step on.
+constexpr std::array<TFoldConstants, Lanes - 1> LaneFolds = [] {
+  std::array<TFoldConstants, Lanes - 1> Folds{};
+  for (size_t i = 0; i + 1 < Lanes; ++i)
+    Folds[i] = FoldBy(static_cast<unsigned>((Lanes - 1 - i) * RegisterBytes * 8));
+  return Folds;
+}();
+constexpr TFoldConstants RegisterFold = FoldBy(RegisterBytes * 8);
+constexpr TFoldConstants StepFold = FoldBy(StepBytes * 8);
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Constants(TFoldConstants Fold)
+{
+  return _mm_set_epi64x(static_cast<long long>(Fold.High), static_cast<long long>(Fold.Low));
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i Register, __m128i By)
+{
+  return _mm_xor_si128(_mm_clmulepi64_si128(Register, By, 0x00), _mm_clmulepi64_si128(Register, By, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Load(const uint8_t* Bytes)
+{
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+}
+
+// Count is at least two steps. Returns the CRC of the whole multiple of 16
+// bytes it folds and sets Folded to their number.
+__attribute__((target("pclmul,sse2"))) uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc,
+                                                             size_t& Folded)
+{
+  __m128i Lane[Lanes];
+  for (size_t i = 0; i < Lanes; ++i)
+    Lane[i] = Load(Bytes + i * RegisterBytes);
+  // The CRC so far enters as if it had been added to the first two bytes.
+  Lane[0] = _mm_xor_si128(Lane[0], _mm_cvtsi32_si128(Crc));
+
+  const __m128i ByStep = Constants(StepFold);
+  size_t At = StepBytes;
+  for (; At + StepBytes <= Count; At += StepBytes)
+    for (size_t i = 0; i < Lanes; ++i)
+      Lane[i] = _mm_xor_si128(Fold(Lane[i], ByStep), Load(Bytes + At + i * RegisterBytes));
+
+  // Lane i lies Lanes - 1 - i registers before the last one.
+  __m128i Register = Lane[Lanes - 1];
+  for (size_t i = 0; i + 1 < Lanes; ++i)
+    Register = _mm_xor_si128(Register, Fold(Lane[i], Constants(LaneFolds[i])));
+  const __m128i ByRegister = Constants(RegisterFold);
+  for (; At + RegisterBytes <= Count; At += RegisterBytes)
+    Register = _mm_xor_si128(Fold(Register, ByRegister), Load(Bytes + At));
+
+  uint8_t Last[RegisterBytes];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Last), Register);
+  Folded = At;
+  return CrcByTables(Last, RegisterBytes, 0);
+}
+
+bool CanFold()
+{
+  static const bool HasClmul = __builtin_cpu_supports("pclmul");
+  return HasClmul;
+}
+
+#endif
+
 } // namespace
 
 uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
 {
   const uint8_t* Byte = Bytes.data();
-  const uint8_t* const SlicesEnd = Byte + Bytes.size() / SliceBytes * SliceBytes;
-  for (; Byte != SlicesEnd; Byte += SliceBytes)
-    Crc = CrcOfSlice(Crc, Byte);
-  for (; Byte != Bytes.data() + Bytes.size(); ++Byte)
-    Crc = CrcOfByte(Crc, *Byte);
-  return Crc;
+  size_t Count = Bytes.size();
+#ifdef TRIMBROOK_CLMUL_CRC
+  if (Count >= 2 * StepBytes && CanFold()) {
+    size_t Folded = 0;
+    Crc = CrcByFolding(Byte, Count, Crc, Folded);
+    Byte += Folded;
+    Count -= Folded;
+  }
+#endif
+  return CrcByTables(Byte, Count, Crc);
 }

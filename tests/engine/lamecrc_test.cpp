@@ -1,5 +1,6 @@
-// The table-driven music CRC gives the textbook bit-by-bit CRC-16's results,
-// also when it is continued across pieces of any length.
+// The music CRC, folded with carry-less multiplication or taken through the
+// tables, gives the textbook bit-by-bit CRC-16's results, also when it is
+// continued across pieces of any length and alignment.
 #include <gtest/gtest.h>
 
 #include <random>
