@@ -8,19 +8,27 @@
 // file finds the frame positions and keeps them, so a second cut near the
 // end walks no frames and costs what a CBR cut costs.
 //
+// The music CRC that every cut takes over the bytes it writes, beside a
+// plain copy of as many bytes: a block of the size the cutter reads, held in
+// the processor's cache as the block just read is.
+//
 // Files are looked for in $TRIMBROOK_BENCH_DATA (default /tmp/trimbrook-bench).
 
 #include "mp3cut.h"
 #include "mp3header.h"
+#include "blockio.h"
+#include "xingheader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -92,6 +100,30 @@ void WarmUp(const std::string& Path) {
   std::error_code Ignored;
   fs::remove(Target, Ignored);
 }
+
+std::vector<uint8_t> CacheBlock() {
+  std::vector<uint8_t> Block(DefaultBlockSize);
+  for (size_t i = 0; i < Block.size(); ++i) Block[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  return Block;
+}
+
+void MusicCrc(benchmark::State& State) {
+  const auto Block = CacheBlock();
+  for (auto _ : State) benchmark::DoNotOptimize(LameTagCrc(Block));
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Block.size()));
+}
+BENCHMARK(MusicCrc);
+
+void CopyOfAsManyBytes(benchmark::State& State) {
+  const auto Block = CacheBlock();
+  std::vector<uint8_t> Copy(Block.size());
+  for (auto _ : State) {
+    std::memcpy(Copy.data(), Block.data(), Block.size());
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Block.size()));
+}
+BENCHMARK(CopyOfAsManyBytes);
 
 int RegisterPresentFiles() {
   int Registered = 0;

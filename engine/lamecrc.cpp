@@ -1,9 +1,10 @@
 // LameTagCrc, the CRC-16 that the LAME extension keeps over the whole audio
 // of a file. A cut computes it over every byte it writes, so it must run at
 // memory speed. Where the processor multiplies without carries (x86-64 with
-// PCLMULQDQ), long spans are folded 64 bytes a step and only the last 16
-// bytes go through the tables; elsewhere the tables take sixteen bytes a step
-// (slicing-by-16), rather than the textbook loop's eight shifts per byte.
+// PCLMULQDQ), long spans are folded 64 bytes a step (256 with AVX-512) and
+// only the last 16 bytes go through the tables; elsewhere the tables take
+// sixteen bytes a step (slicing-by-16), rather than the textbook loop's
+// eight shifts per byte.
 #include "xingheader.h"
 
 #include <array>
@@ -120,56 +121,50 @@ constexpr TFoldConstants FoldBy(unsigned Bits)
 }
 
 constexpr size_t RegisterBytes = 16;
-constexpr size_t Lanes = 4;  // registers folded side by side, so the multiplications overlap
-constexpr size_t StepBytes = Lanes * RegisterBytes;
-
-// What moves each lane onto the last one, and a register or a step on.
-constexpr std::array<TFoldConstants, Lanes - 1> LaneFolds = [] {
-  std::array<TFoldConstants, Lanes - 1> Folds{};
-  for (size_t i = 0; i + 1 < Lanes; ++i)
-    Folds[i] = FoldBy(static_cast<unsigned>((Lanes - 1 - i) * RegisterBytes * 8));
-  return Folds;
-}();
 constexpr TFoldConstants RegisterFold = FoldBy(RegisterBytes * 8);
-constexpr TFoldConstants StepFold = FoldBy(StepBytes * 8);
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Constants(TFoldConstants Fold)
+// Registers are folded side by side, so that the multiplications overlap:
+// four of 16 bytes with PCLMULQDQ, four of 64 bytes where the processor
+// multiplies a whole AVX-512 register at once (VPCLMULQDQ).
+constexpr size_t Lanes = 4;
+constexpr size_t NarrowStep = Lanes * RegisterBytes;
+constexpr size_t WideStep = Lanes * 64;
+constexpr size_t WideRegisters = WideStep / RegisterBytes;
+
+#define TRIMBROOK_CLMUL __attribute__((target("pclmul,sse2")))
+#define TRIMBROOK_WIDE_CLMUL __attribute__((target("pclmul,sse2,avx512f,vpclmulqdq")))
+
+TRIMBROOK_CLMUL inline __m128i Constants(TFoldConstants Fold)
 {
   return _mm_set_epi64x(static_cast<long long>(Fold.High), static_cast<long long>(Fold.Low));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i Register, __m128i By)
+TRIMBROOK_CLMUL inline __m128i Fold(__m128i Register, __m128i By)
 {
   return _mm_xor_si128(_mm_clmulepi64_si128(Register, By, 0x00), _mm_clmulepi64_si128(Register, By, 0x11));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Load(const uint8_t* Bytes)
+TRIMBROOK_CLMUL inline __m128i Load(const uint8_t* Bytes)
 {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
 }
 
-// Count is at least two steps. Returns the CRC of the whole multiple of 16
-// bytes it folds and sets Folded to their number.
-__attribute__((target("pclmul,sse2"))) uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc,
-                                                             size_t& Folded)
+// The CRC so far enters as if it had been added to the first two bytes.
+TRIMBROOK_CLMUL inline __m128i WithCrc(__m128i Register, uint16_t Crc)
 {
-  __m128i Lane[Lanes];
-  for (size_t i = 0; i < Lanes; ++i)
-    Lane[i] = Load(Bytes + i * RegisterBytes);
-  // The CRC so far enters as if it had been added to the first two bytes.
-  Lane[0] = _mm_xor_si128(Lane[0], _mm_cvtsi32_si128(Crc));
+  return _mm_xor_si128(Register, _mm_cvtsi32_si128(Crc));
+}
 
-  const __m128i ByStep = Constants(StepFold);
-  size_t At = StepBytes;
-  for (; At + StepBytes <= Count; At += StepBytes)
-    for (size_t i = 0; i < Lanes; ++i)
-      Lane[i] = _mm_xor_si128(Fold(Lane[i], ByStep), Load(Bytes + At + i * RegisterBytes));
-
-  // Lane i lies Lanes - 1 - i registers before the last one.
-  __m128i Register = Lane[Lanes - 1];
-  for (size_t i = 0; i + 1 < Lanes; ++i)
-    Register = _mm_xor_si128(Register, Fold(Lane[i], Constants(LaneFolds[i])));
+// Registers of consecutive 16-byte stretches, folded into one, which then
+// takes in the whole 16-byte stretches that remain of Count from At on.
+// Returns the CRC of all of them and sets Folded to the bytes they cover.
+TRIMBROOK_CLMUL uint16_t FinishFolding(const __m128i* Registers, size_t Number, const uint8_t* Bytes, size_t At,
+                                       size_t Count, size_t& Folded)
+{
   const __m128i ByRegister = Constants(RegisterFold);
+  __m128i Register = Registers[0];
+  for (size_t i = 1; i < Number; ++i)
+    Register = _mm_xor_si128(Fold(Register, ByRegister), Registers[i]);
   for (; At + RegisterBytes <= Count; At += RegisterBytes)
     Register = _mm_xor_si128(Fold(Register, ByRegister), Load(Bytes + At));
 
@@ -179,10 +174,64 @@ __attribute__((target("pclmul,sse2"))) uint16_t CrcByFolding(const uint8_t* Byte
   return CrcByTables(Last, RegisterBytes, 0);
 }
 
-bool CanFold()
+// Count is at least two steps.
+TRIMBROOK_CLMUL uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
-  static const bool HasClmul = __builtin_cpu_supports("pclmul");
-  return HasClmul;
+  __m128i Lane[Lanes];
+  for (size_t i = 0; i < Lanes; ++i)
+    Lane[i] = Load(Bytes + i * RegisterBytes);
+  Lane[0] = WithCrc(Lane[0], Crc);
+  const __m128i ByStep = Constants(FoldBy(NarrowStep * 8));
+  size_t At = NarrowStep;
+  for (; At + NarrowStep <= Count; At += NarrowStep)
+    for (size_t i = 0; i < Lanes; ++i)
+      Lane[i] = _mm_xor_si128(Fold(Lane[i], ByStep), Load(Bytes + At + i * RegisterBytes));
+  return FinishFolding(Lane, Lanes, Bytes, At, Count, Folded);
+}
+
+// The same with 64-byte registers, each four 16-byte ones folded alike.
+// Count is at least two steps.
+TRIMBROOK_WIDE_CLMUL uint16_t CrcByWideFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
+{
+  __m512i Lane[Lanes];
+  for (size_t i = 0; i < Lanes; ++i)
+    Lane[i] = _mm512_loadu_si512(Bytes + i * 64);
+  Lane[0] = _mm512_xor_si512(Lane[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(Crc)));
+  constexpr TFoldConstants StepFold = FoldBy(WideStep * 8);
+  const auto High = static_cast<long long>(StepFold.High), Low = static_cast<long long>(StepFold.Low);
+  const __m512i ByStep = _mm512_set4_epi64(High, Low, High, Low);
+  size_t At = WideStep;
+  for (; At + WideStep <= Count; At += WideStep)
+    for (size_t i = 0; i < Lanes; ++i)
+      Lane[i] = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(Lane[i], ByStep, 0x00),
+                                          _mm512_clmulepi64_epi128(Lane[i], ByStep, 0x11),
+                                          _mm512_loadu_si512(Bytes + At + i * 64), 0x96);  // a ^ b ^ c
+  __m128i Registers[WideRegisters];
+  for (size_t i = 0; i < Lanes; ++i)
+    _mm512_storeu_si512(Registers + i * 4, Lane[i]);
+  return FinishFolding(Registers, WideRegisters, Bytes, At, Count, Folded);
+}
+
+enum class TFolding { None, Narrow, Wide };
+
+TFolding FoldingOfThisProcessor()
+{
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq"))
+    return TFolding::Wide;
+  return __builtin_cpu_supports("pclmul") ? TFolding::Narrow : TFolding::None;
+}
+
+// Returns the CRC of the bytes it folds and sets Folded to their number;
+// none where the processor cannot or the span is short.
+uint16_t CrcOfMostBytes(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
+{
+  static const TFolding Folding = FoldingOfThisProcessor();
+  Folded = 0;
+  if (Folding == TFolding::Wide && Count >= 2 * WideStep)
+    return CrcByWideFolding(Bytes, Count, Crc, Folded);
+  if (Folding != TFolding::None && Count >= 2 * NarrowStep)
+    return CrcByFolding(Bytes, Count, Crc, Folded);
+  return Crc;
 }
 
 #endif
@@ -194,12 +243,10 @@ uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
   const uint8_t* Byte = Bytes.data();
   size_t Count = Bytes.size();
 #ifdef TRIMBROOK_CLMUL_CRC
-  if (Count >= 2 * StepBytes && CanFold()) {
-    size_t Folded = 0;
-    Crc = CrcByFolding(Byte, Count, Crc, Folded);
-    Byte += Folded;
-    Count -= Folded;
-  }
+  size_t Folded = 0;
+  Crc = CrcOfMostBytes(Byte, Count, Crc, Folded);
+  Byte += Folded;
+  Count -= Folded;
 #endif
   return CrcByTables(Byte, Count, Crc);
 }
