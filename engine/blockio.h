@@ -24,9 +24,10 @@
 
 // Small enough that a block just read is still in the processor's cache
 // while its frames are checked, its music CRC taken and it is written out
-// (with a mebibyte each of those passes read main memory again and a cut
-// took a third more CPU time), large enough that system calls stay few.
-constexpr size_t DefaultBlockSize = size_t{128} << 10;
+// (with a mebibyte, those passes read main memory again), large enough that
+// system calls stay few and the file system gets the copy in large writes
+// (with 128 KiB, the final sync took longer).
+constexpr size_t DefaultBlockSize = size_t{256} << 10;
 
 // Reads the byte range [0, End) of a stream through one block buffer.
 class TBlockReader {
