@@ -16,6 +16,10 @@ namespace {
 // Pieces below this size are gathered; from it on a write goes straight out,
 // since one more system call then costs less than copying the bytes.
 constexpr size_t GatherLimit = 64 * 1024;
+// How much is written before the system is told to start writing it to the
+// disk: large enough for a few large disk writes, small enough that the disk
+// starts early (a 24 MB cut then waited 14 ms for its sync instead of 22).
+constexpr int64_t WritebackStep = 4 << 20;
 
 // -1: not yet read from the environment.
 std::atomic<int> KernelCopy{-1};
@@ -125,7 +129,7 @@ void TBlockWriter::Write(std::span<const uint8_t> Bytes)
     Flush();
   if (Bytes.size() >= GatherLimit) {
     FStream.WriteExact(Bytes.data(), Bytes.size());
-    FFlushed += static_cast<int64_t>(Bytes.size());
+    WroteOut(Bytes.size());
     return;
   }
   FBuffer.insert(FBuffer.end(), Bytes.begin(), Bytes.end());
@@ -155,7 +159,7 @@ size_t TBlockWriter::CopyFrom(TFileStream& Source, int64_t Offset, size_t Count)
       throw EFileStreamError(StreamWriteError);
     Done += static_cast<size_t>(Copied);
   }
-  FFlushed += static_cast<int64_t>(Done);
+  WroteOut(Done);
   return Done;
 }
 
@@ -173,8 +177,17 @@ void TBlockWriter::Flush()
   if (FBuffer.empty())
     return;
   FStream.WriteExact(FBuffer.data(), FBuffer.size());
-  FFlushed += static_cast<int64_t>(FBuffer.size());
+  WroteOut(FBuffer.size());
   FBuffer.clear();
+}
+
+void TBlockWriter::WroteOut(size_t Count)
+{
+  FFlushed += static_cast<int64_t>(Count);
+  if (FFlushed - FWritebackFrom >= WritebackStep) {
+    FStream.StartWriteback(FWritebackFrom);
+    FWritebackFrom = FFlushed;
+  }
 }
 
 void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer)

@@ -64,7 +64,9 @@ private:
 
 // Writes in few system calls without copying much: small pieces (tags,
 // built frames) are gathered in a buffer, large ones (runs of frames still
-// in the reader's block) go to the file straight from where they are.
+// in the reader's block) go to the file straight from where they are. Every
+// few mebibytes it has the system start writing them to the disk, so that
+// the disk works while the copy goes on (the stream starts empty).
 class TBlockWriter {
 public:
   explicit TBlockWriter(TFileStream& Stream);
@@ -80,10 +82,13 @@ public:
   int64_t Position() const { return FFlushed + static_cast<int64_t>(FBuffer.size()); }
 
 private:
+  void WroteOut(size_t Count);
+
   TFileStream& FStream;
   std::vector<uint8_t> FBuffer;
   int64_t FFlushed = 0;
-  bool FKernelCopies = true;  // until the kernel refuses once
+  int64_t FWritebackFrom = 0;  // the bytes before went to the disk's queue already
+  bool FKernelCopies = true;   // until the kernel refuses once
 };
 
 // Copies the source bytes [Offset, Offset + Length) to Writer in blocks.

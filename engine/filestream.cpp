@@ -135,6 +135,11 @@ void TFileStream::WriteExact(const void* Buffer, size_t Count)
   }
 }
 
+void TFileStream::StartWriteback(int64_t)
+{
+  // Windows writes cached files out on its own.
+}
+
 void TFileStream::Sync()
 {
   if (!FlushFileBuffers(FHandle))
@@ -277,6 +282,16 @@ void TFileStream::WriteExact(const void* Buffer, size_t Count)
       throw EFileStreamError(StreamWriteError);
     Done += static_cast<size_t>(Put);
   }
+}
+
+void TFileStream::StartWriteback(int64_t Offset)
+{
+#ifdef __linux__
+  // Failures here show again, and are reported, at the Sync.
+  ::sync_file_range(FHandle, Offset, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)Offset;
+#endif
 }
 
 void TFileStream::Sync()

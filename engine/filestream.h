@@ -57,6 +57,11 @@ public:
   void ReadExact(void* Buffer, size_t Count);
   // Writes exactly Count bytes or throws "Stream write error".
   void WriteExact(const void* Buffer, size_t Count);
+  // Has the system start writing the bytes from Offset to the end of the
+  // file to the disk, without waiting: the disk then works while the
+  // program writes on, and the final Sync waits for little more than the
+  // last bytes. Advice only; where the system cannot, nothing.
+  void StartWriteback(int64_t Offset);
   // Forces the written bytes to the disk; throws "Stream write error".
   void Sync();
   // Forces every written byte of the file system that holds the file to the
