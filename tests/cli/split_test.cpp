@@ -253,6 +253,9 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
 // missing still cuts, and a split says what is missing and writes nothing.
 TEST(Split, WithoutTheTagModuleCutsWorkAndASplitSaysWhy)
 {
+  const auto Built = std::filesystem::path(TRIMBROOK_CUT_PROGRAM).parent_path();
+  if (!std::filesystem::exists(Built / "trimbrook-tags.so"))
+    GTEST_SKIP() << "this build links TagLib into the cutter";
   TTempDir Program, Dir;
   const std::string Lone = Program / "trimbrook-cut";
   std::filesystem::copy_file(TRIMBROOK_CUT_PROGRAM, Lone);
