@@ -174,7 +174,7 @@ TRIMBROOK_CLMUL uint16_t FinishFolding(const __m128i* Registers, size_t Number, 
   return CrcByTables(Last, RegisterBytes, 0);
 }
 
-// Count is at least two steps.
+// Count holds at least one step (16 bytes a lane).
 TRIMBROOK_CLMUL uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
   __m128i Lane[Lanes];
@@ -190,7 +190,7 @@ TRIMBROOK_CLMUL uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16
 }
 
 // The same with 64-byte registers, each four 16-byte ones folded alike.
-// Count is at least two steps.
+// Count holds at least one step (64 bytes a lane).
 TRIMBROOK_WIDE_CLMUL uint16_t CrcByWideFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
   __m512i Lane[Lanes];
@@ -222,7 +222,8 @@ TFolding FoldingOfThisProcessor()
 }
 
 // Returns the CRC of the bytes it folds and sets Folded to their number;
-// none where the processor cannot or the span is short.
+// none where the processor cannot or the span is short (below two steps,
+// folding the lanes into one costs more than the tables).
 uint16_t CrcOfMostBytes(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
   static const TFolding Folding = FoldingOfThisProcessor();
