@@ -222,8 +222,8 @@ TFolding FoldingOfThisProcessor()
 }
 
 // Returns the CRC of the bytes it folds and sets Folded to their number;
-// none where the processor cannot or the span is short (below two steps,
-// folding the lanes into one costs more than the tables).
+// none where the processor cannot or the span is short (below two steps
+// the lanes would hardly fold before they are joined).
 uint16_t CrcOfMostBytes(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
   static const TFolding Folding = FoldingOfThisProcessor();
