@@ -1,5 +1,6 @@
 #include "QtMediaPlayer.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -133,8 +134,6 @@ void TQtMediaPlayer::SetAutoStart(bool AutoStart)
 // gets its first bytes from this thread's event loop, after the seek.
 void TQtMediaPlayer::SetURL(const QString& FileName)
 {
-  FFailure.clear();
-  FFailureReported = false;
   FStarted = false;
   FPendingSeek.reset();
   auto File = FileName.isEmpty() ? nullptr : std::make_unique<QFile>(FileName);
@@ -142,6 +141,15 @@ void TQtMediaPlayer::SetURL(const QString& FileName)
   // seekability, so that a seek waits for the new file's (see
   // WaitUntilSeekable) instead of trusting the old file's.
   FPlayer.setSource(QUrl());
+  // The backend finishes taking the previous media's decoder apart in events
+  // of its own. Set up before those ran, the new file now and then got the
+  // old decoder's end of stream reported as its own failure ("No valid
+  // frames found before end of stream": 6 of 40 runs of a test that
+  // switches files five times), so they run first, and what they report is
+  // not the new file's.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  FFailure.clear();
+  FFailureReported = false;
   if (File && File->open(QIODevice::ReadOnly)) {
     FPlayer.setSourceDevice(File.get(), QUrl::fromLocalFile(FileName));
   } else {
