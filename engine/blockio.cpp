@@ -18,7 +18,7 @@ namespace {
 constexpr size_t GatherLimit = 64 * 1024;
 // How much is written before the system is told to start writing it to the
 // disk: large enough for a few large disk writes, small enough that the disk
-// starts early (a 24 MB cut then waited 14 ms for its sync instead of 22).
+// starts early (a 24 MB cut then waited about 15 ms for its sync instead of 23).
 constexpr int64_t WritebackStep = 4 << 20;
 
 // -1: not yet read from the environment.
