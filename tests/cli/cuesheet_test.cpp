@@ -80,7 +80,7 @@ TEST(CueSheet, FaultsNameTheirLine)
       {Head + "  TRAK 02 AUDIO\n    INDEX 01 00:01:00\n", 5, "'TRAK' is not a cue sheet command"},
       {Head + "  TRACK 02 AUDIO\n    TITLE \"No index\"\n  TRACK 03 AUDIO\n    INDEX 01 00:09:00\n", 5,
        "the track has no INDEX 01"},
-      {Head + "  TRACK AUDIO\n    INDEX 01 00:01:00\n", 5, "TRACK nn TYPE"},
+      {Head + "  TRACK AUDIO\n    INDEX 01 00:01:00\n", 5, "TRACK nn AUDIO"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Text);
