@@ -278,7 +278,8 @@ private:
       FLayout.Tracks.back().EndLine = Index;
     else
       FLayout.FirstTrack = Index;
-    FLayout.Tracks.push_back({static_cast<int32_t>(NumberOf(Fields[1].Text)), Index, FLayout.Lines.size(), 0, FFileLine});
+    const auto Number = static_cast<int32_t>(NumberOf(Fields[1].Text));
+    FLayout.Tracks.push_back({Number, Index, FLayout.Lines.size(), 0, FFileLine});
     FFileWaits = false;
   }
 

@@ -102,7 +102,8 @@ int RunTrim(const TTrimArgs& Args)
       TrimOne(File, Args, Stretch);
       std::printf("Wrote %s\n", Printable(TargetOf(File, Args.OutDir).string()).c_str());
     } catch (const std::exception& Error) {
-      std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(), Printable(Error.what()).c_str());
+      std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
+                   Printable(Error.what()).c_str());
       ++Failed;
     }
   }
