@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <libcue/libcue.h>
 #include <memory>
-#include <sstream>
 
+#include "capturedoutput.h"
+#include "cuelines.h"
 #include "inputerror.h"
 #include "textfile.h"
 
@@ -14,140 +15,31 @@ namespace {
 // with any further; longer sheets (audiobooks, radio shows) go to it in parts.
 constexpr size_t TracksPerParse = 99;
 
-// libcue reads what it can and skips what it cannot, so "00:6x:00" becomes
-// six seconds and a mistyped keyword vanishes. Every line is checked against
-// the sheet's grammar first, so that a fault is reported, not guessed over.
-const char* const Keywords[] = {"REM",        "CATALOG",  "CDTEXTFILE", "FILE",      "TRACK",     "FLAGS",
-                                "PREGAP",     "POSTGAP",  "INDEX",      "ISRC",      "TITLE",     "PERFORMER",
-                                "SONGWRITER", "COMPOSER", "ARRANGER",   "MESSAGE",   "DISC_ID",   "GENRE",
-                                "TOC_INFO1",  "TOC_INFO2", "UPC_EAN",   "SIZE_INFO"};
-
 struct TCdDeleter {
   void operator()(Cd* Sheet) const { cd_delete(Sheet); }
 };
 using TCdPtr = std::unique_ptr<Cd, TCdDeleter>;
 
-std::vector<std::string> Words(const std::string& Line)
-{
-  std::istringstream Stream(Line);
-  std::vector<std::string> Result;
-  for (std::string Word; Stream >> Word;)
-    Result.push_back(Word);
-  return Result;
-}
-
-bool IsDigits(const std::string& Text, size_t MinLength, size_t MaxLength)
-{
-  return Text.size() >= MinLength && Text.size() <= MaxLength &&
-         std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
-}
-
-// mm:ss:ff with seconds below 60 and frames below 75; minutes may pass 99.
-bool IsCueTime(const std::string& Text)
-{
-  const size_t First = Text.find(':');
-  if (First == std::string::npos || Text.size() < First + 6 || Text[First + 3] != ':' || Text.size() != First + 6)
-    return false;
-  const std::string Minutes = Text.substr(0, First), Seconds = Text.substr(First + 1, 2),
-                    Frames = Text.substr(First + 4, 2);
-  return IsDigits(Minutes, 1, 6) && IsDigits(Seconds, 2, 2) && IsDigits(Frames, 2, 2) && std::stoi(Seconds) < 60 &&
-         std::stoi(Frames) < 75;
-}
-
-std::string Unquoted(std::string Text)
-{
-  if (Text.size() >= 2 && Text.front() == '"' && Text.back() == '"')
-    return Text.substr(1, Text.size() - 2);
-  return Text;
-}
-
-// The rest of the line behind Word, without the blanks around it.
-std::string TextAfter(const std::string& Line, const std::string& Word)
-{
-  const size_t Begin = Line.find_first_not_of(" \t", Line.find(Word) + Word.size());
-  const size_t End = Line.find_last_not_of(" \t");
-  return Begin == std::string::npos ? std::string() : Line.substr(Begin, End + 1 - Begin);
-}
-
-// Where each track's lines are, found by the line check.
-struct TTrackLines {
-  size_t TrackLine = 0;     // index of its TRACK line
-  size_t EndLine = 0;       // one past its last line
-  int32_t IndexLine = 0;    // line number of its INDEX 01, 0 if none
-  size_t FileLine = SIZE_MAX;  // index of the FILE line it belongs to
-};
-
-struct TSheetLayout {
-  std::vector<std::string> Lines;
-  size_t FirstTrack = 0;    // index of the first TRACK line
-  std::string Comment;      // REM COMMENT of the disc, which libcue drops
-  std::vector<TTrackLines> Tracks;
-};
-
-void CheckLine(const std::vector<std::string>& Parts, const std::string& SheetName, int32_t LineNumber)
-{
-  const std::string& Keyword = Parts[0];
-  if (std::find(std::begin(Keywords), std::end(Keywords), Keyword) == std::end(Keywords))
-    throw EInputError(SheetName, LineNumber, "'" + Keyword + "' is not a cue sheet command");
-  if (Keyword == "INDEX" && (Parts.size() != 3 || !IsDigits(Parts[1], 1, 2) || !IsCueTime(Parts[2])))
-    throw EInputError(SheetName, LineNumber, "an index is INDEX nn mm:ss:ff (ss below 60, ff below 75)");
-  if ((Keyword == "PREGAP" || Keyword == "POSTGAP") && (Parts.size() != 2 || !IsCueTime(Parts[1])))
-    throw EInputError(SheetName, LineNumber, "a gap is " + Keyword + " mm:ss:ff");
-  if (Keyword == "TRACK" && (Parts.size() != 3 || !IsDigits(Parts[1], 1, 3)))
-    throw EInputError(SheetName, LineNumber, "a track is TRACK nn TYPE");
-}
-
-TSheetLayout CheckLines(const std::string& Text, const std::string& SheetName)
-{
-  TSheetLayout Layout;
-  Layout.Lines = SplitLines(Text);
-  size_t CurrentFile = SIZE_MAX;
-  for (size_t i = 0; i < Layout.Lines.size(); ++i) {
-    const int32_t LineNumber = static_cast<int32_t>(i + 1);
-    const auto Parts = Words(Layout.Lines[i]);
-    if (Parts.empty())
-      continue;
-    CheckLine(Parts, SheetName, LineNumber);
-    if (Parts[0] == "FILE") {
-      CurrentFile = i;
-    } else if (Parts[0] == "TRACK") {
-      if (!Layout.Tracks.empty())
-        Layout.Tracks.back().EndLine = i;
-      else
-        Layout.FirstTrack = i;
-      Layout.Tracks.push_back({i, Layout.Lines.size(), 0, CurrentFile});
-    } else if (Parts[0] == "INDEX" && std::stoi(Parts[1]) == 1 && !Layout.Tracks.empty()) {
-      Layout.Tracks.back().IndexLine = LineNumber;
-    } else if (Parts[0] == "REM" && Parts.size() > 2 && Parts[1] == "COMMENT" && Layout.Tracks.empty()) {
-      Layout.Comment = Unquoted(TextAfter(Layout.Lines[i], "COMMENT"));
-    }
-  }
-  if (Layout.Tracks.empty())
-    throw std::runtime_error("\"" + SheetName + "\" holds no TRACK");
-  for (const auto& Track : Layout.Tracks)
-    if (Track.IndexLine == 0)
-      throw EInputError(SheetName, static_cast<int32_t>(Track.TrackLine + 1), "the track has no INDEX 01");
-  return Layout;
-}
-
 bool IsFileLine(const std::string& Line)
 {
-  const auto Parts = Words(Line);
-  return !Parts.empty() && Parts[0] == "FILE";
+  const size_t Begin = Line.find_first_not_of(" \t");
+  return Begin != std::string::npos && Line.compare(Begin, 4, "FILE") == 0 &&
+         (Begin + 4 == Line.size() || Line[Begin + 4] == ' ' || Line[Begin + 4] == '\t');
 }
 
-// The disc's lines and the tracks [First, Last) with the FILE line each of
-// them belongs to, as one sheet.
+// The tracks [First, Last), each after the FILE line it belongs to, as one
+// sheet; the first part also holds the disc's lines.
 std::string PartOfSheet(const TSheetLayout& Layout, size_t First, size_t Last)
 {
   std::string Part;
-  for (size_t i = 0; i < Layout.FirstTrack; ++i)
-    if (!IsFileLine(Layout.Lines[i]))
-      Part += Layout.Lines[i] + "\n";
+  if (First == 0)
+    for (size_t i = 0; i < Layout.FirstTrack; ++i)
+      if (!IsFileLine(Layout.Lines[i]))
+        Part += Layout.Lines[i] + "\n";
   size_t FileLine = SIZE_MAX;
   for (size_t t = First; t < Last; ++t) {
     const auto& Track = Layout.Tracks[t];
-    if (Track.FileLine != FileLine && Track.FileLine != SIZE_MAX)
+    if (Track.FileLine != FileLine)
       Part += Layout.Lines[Track.FileLine] + "\n";
     FileLine = Track.FileLine;
     for (size_t i = Track.TrackLine; i < Track.EndLine; ++i)
@@ -177,7 +69,7 @@ void ReadTracks(const Cd& Disc, const TSheetLayout& Layout, size_t First, TCueSh
     const Track* Entry = cd_get_track(&Disc, i);
     const auto& Lines = Layout.Tracks[First + static_cast<size_t>(i) - 1];
     TCueTrack Track;
-    Track.Number = std::stoi(Words(Layout.Lines[Lines.TrackLine])[1]);
+    Track.Number = Lines.Number;
     Track.Line = Lines.IndexLine;
     Track.Start = track_get_index(Entry, 1);
     if (const long Pregap = track_get_index(Entry, 0); Pregap >= 0)
@@ -192,22 +84,35 @@ void ReadTracks(const Cd& Disc, const TSheetLayout& Layout, size_t First, TCueSh
   }
 }
 
+// Each part of the sheet as libcue reads it. The line check lets through
+// only what libcue reads as written, so libcue has nothing to say; should it
+// say something all the same, the sheet is refused rather than trusted.
+void ReadParts(const TSheetLayout& Layout, const std::string& SheetName, TCueSheet& Sheet)
+{
+  bool Read = true;
+  const std::string Complaints = CapturedOutput([&] {
+    for (size_t First = 0; Read && First < Layout.Tracks.size(); First += TracksPerParse) {
+      const size_t Last = std::min(Layout.Tracks.size(), First + TracksPerParse);
+      const TCdPtr Disc(cue_parse_string(PartOfSheet(Layout, First, Last).c_str()));
+      Read = Disc && cd_get_ntrack(Disc.get()) == static_cast<int>(Last - First);
+      if (Read && First == 0)
+        ReadDisc(*Disc, Sheet);
+      if (Read)
+        ReadTracks(*Disc, Layout, First, Sheet);
+    }
+  });
+  if (!Read || !Complaints.empty())
+    throw std::runtime_error("\"" + SheetName + "\" cannot be read as a cue sheet");
+}
+
 } // namespace
 
 TCueSheet ParseCueSheet(const std::string& Text, const std::string& SheetName)
 {
-  const TSheetLayout Layout = CheckLines(TextToUtf8(Text), SheetName);
+  const TSheetLayout Layout = CheckCueLines(TextLines(Text, SheetName), SheetName);
   TCueSheet Sheet;
   Sheet.Comment = Layout.Comment;
-  for (size_t First = 0; First < Layout.Tracks.size(); First += TracksPerParse) {
-    const size_t Last = std::min(Layout.Tracks.size(), First + TracksPerParse);
-    const TCdPtr Disc(cue_parse_string(PartOfSheet(Layout, First, Last).c_str()));
-    if (!Disc || cd_get_ntrack(Disc.get()) != static_cast<int>(Last - First))
-      throw std::runtime_error("\"" + SheetName + "\" cannot be read as a cue sheet");
-    if (First == 0)
-      ReadDisc(*Disc, Sheet);
-    ReadTracks(*Disc, Layout, First, Sheet);
-  }
+  ReadParts(Layout, SheetName, Sheet);
   return Sheet;
 }
 

@@ -22,11 +22,12 @@ struct TCueSheet {
   std::vector<TCueTrack> Tracks;
 };
 
-// The sheet in a file, UTF-8 or Latin-1. Throws EInputError with the line
-// of a line that is not a cue sheet's or a time that is not mm:ss:ff, and
-// std::runtime_error when the file cannot be read or holds no track.
+// The sheet in a file, in any of the encodings TextLines takes. Throws
+// EInputError with the line of a line that libcue would not read as written
+// (see cuelines.h), ENoTrack when it holds no track, and std::runtime_error
+// when the file cannot be read.
 TCueSheet ReadCueSheet(const std::string& FileName);
-// The same for a sheet's text; SheetName names it in messages.
+// The same for a sheet's bytes; SheetName names it in messages.
 TCueSheet ParseCueSheet(const std::string& Text, const std::string& SheetName);
 
 // CD frames to samples: exact where the rate is a multiple of 75 (588

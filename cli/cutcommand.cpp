@@ -1,10 +1,11 @@
 #include "cutcommand.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "mp3cut.h"
+#include "printable.h"
 #include "timeparse.h"
+#include "usage.h"
 
 namespace {
 
@@ -35,20 +36,21 @@ CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
 
 int RunCut(const TCutArgs& Args)
 {
-  TCutTime Start = ParseCutTime(Args.Start);
-  TCutTime End = ParseCutTime(Args.End);
+  const TCutTime Start = ParseCutTime(Args.Start);
+  const TCutTime End = ParseCutTime(Args.End);
+  // Times the wrong way round are more likely a slip than a wish.
+  if (!End.ToEnd && (Start.ToEnd || End.Seconds < Start.Seconds))
+    throw EUsage("END (" + Args.End + ") lies before START (" + Args.Start + ")");
   TMp3Source Source(Args.File);
   TCutRequest Request;
   Request.Start = Start.ToEnd ? Source.SampleCount() : Source.SampleAt(Start.Seconds);
   Request.End = SampleOf(End, Source);
   if (Request.Start == Request.End)
     throw std::runtime_error("Start and end are the same time; nothing was written");
-  if (Request.End < Request.Start)  // the times may come in either order
-    std::swap(Request.Start, Request.End);
   Request.IncludeTags = Args.CopyTags;
   Request.Layout = Args.FramesOnly ? TCutLayout::FramesOnly : TCutLayout::SampleExact;
   Request.Mode = TTargetMode::ReplaceExisting;
   Source.Cut(Request, Args.Target);
-  std::printf("Wrote %s\n", Args.Target.c_str());
+  std::printf("Wrote %s\n", Printable(Args.Target).c_str());
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "printable.h"
 #include "timeparse.h"
 
 namespace {
@@ -25,18 +26,18 @@ std::string PlanTable(const std::vector<TPlannedPiece>& Pieces, int32_t SampleRa
 {
   size_t NameWidth = 4;
   for (const auto& Piece : Pieces)
-    NameWidth = std::max(NameWidth, Columns(Piece.FileName) + (Piece.NameTaken ? 9 : 0));
+    NameWidth = std::max(NameWidth, Columns(Printable(Piece.FileName)) + (Piece.NameTaken ? 9 : 0));
   const size_t TimeWidth = std::max<size_t>(11, FormatSamples(Pieces.empty() ? 0 : Pieces.back().End, SampleRate).size());
   const size_t NumberWidth = std::max<size_t>(1, std::to_string(Pieces.size()).size());
   std::string Table = Padded("#", NumberWidth) + "  " + Padded("Start", TimeWidth) + "  " + Padded("End", TimeWidth) +
                       "  " + Padded("Length", TimeWidth) + "  " + Padded("File", NameWidth) + "  Title\n";
   for (const auto& Piece : Pieces) {
-    const std::string Name = Piece.FileName + (Piece.NameTaken ? " (exists)" : "");
+    const std::string Name = Printable(Piece.FileName) + (Piece.NameTaken ? " (exists)" : "");
     std::string Line = Padded(std::to_string(Piece.Number), NumberWidth) + "  " +
                        Padded(FormatSamples(Piece.Start, SampleRate), TimeWidth) + "  " +
                        Padded(FormatSamples(Piece.End, SampleRate), TimeWidth) + "  " +
                        Padded(FormatSamples(Piece.End - Piece.Start, SampleRate), TimeWidth) + "  " +
-                       Padded(Name, NameWidth) + "  " + Piece.Title;
+                       Padded(Name, NameWidth) + "  " + Printable(Piece.Title);
     while (!Line.empty() && Line.back() == ' ')
       Line.pop_back();
     Table += Line + "\n";

@@ -14,5 +14,7 @@ struct TPlannedPiece {
 };
 
 // A table with the number, start, end, length, file name and title of each
-// piece (times as H:MM:SS.mmm), and a mark at names already taken.
+// piece (times as H:MM:SS.mmm), and a mark at names already taken. Names
+// and titles are shown Printable: a title from a sheet cannot command the
+// terminal.
 std::string PlanTable(const std::vector<TPlannedPiece>& Pieces, int32_t SampleRate);

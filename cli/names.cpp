@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 // Leaves room for ".mp3" and a temporary name's suffix within the 255 bytes
@@ -61,7 +63,8 @@ std::string Expanded(const std::vector<TPart>& Parts, const TNameFields& Fields)
 }
 
 // / and \ separate folders, : * ? " < > | are refused by Windows file
-// systems, control characters by good sense.
+// systems, control characters by good sense (the C1 ones, U+0080 to U+009F,
+// are told apart by Tidied).
 bool Unfit(unsigned char C)
 {
   return C < 0x20 || C == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(C)) != std::string_view::npos;
@@ -70,20 +73,26 @@ bool Unfit(unsigned char C)
 std::string Tidied(const std::string& Name)
 {
   std::string Result;
-  for (const char C : Name) {
+  for (size_t i = 0; i < Name.size(); ++i) {
+    if (IsC1Control(Name, i)) {
+      Result += '_';
+      ++i;
+      continue;
+    }
+    const char C = Name[i];
     const bool Blank = C == ' ' || C == '\t';
     if (Blank && (Result.empty() || Result.back() == ' '))
       continue;
     Result += Blank ? ' ' : Unfit(static_cast<unsigned char>(C)) ? '_' : C;
   }
-  while (!Result.empty() && Result.back() == ' ')
-    Result.pop_back();
   if (Result.size() > MaxBaseNameBytes) {
     size_t Cut = MaxBaseNameBytes;
     while (Cut > 0 && (static_cast<unsigned char>(Result[Cut]) & 0xC0) == 0x80)
       --Cut;  // not inside a UTF-8 sequence
     Result.resize(Cut);
   }
+  while (!Result.empty() && Result.back() == ' ')
+    Result.pop_back();
   if (Result.empty() || Result.front() == '.')
     Result = "_" + Result;  // no hidden files, no "." or ".."
   return Result;

@@ -8,7 +8,9 @@
 #include "audiolevels.h"
 #include "dryrun.h"
 #include "mp3cut.h"
+#include "optionchecks.h"
 #include "piecetags.h"
+#include "printable.h"
 #include "splitwriter.h"
 #include "splitplan.h"
 #include "usage.h"
@@ -34,7 +36,7 @@ void WarnAboutOtherFiles(const TCueSheet& Sheet, const std::string& SheetName, c
   for (const auto& Named : Sheet.FileNames)
     if (FileNameOf(Named) != FileNameOf(Mp3))
       std::fprintf(stderr, "trimbrook-cut: warning: %s names the file \"%s\"; cutting \"%s\" by its times\n",
-                   SheetName.c_str(), Named.c_str(), Mp3.c_str());
+                   Printable(SheetName).c_str(), Printable(Named).c_str(), Printable(Mp3).c_str());
 }
 
 // The silences the levels show, on the source's own sample count: the
@@ -146,7 +148,7 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
   auto* Every = Split->add_option("--every", Args.Every, "Pieces of this length (the last one is the rest)")
                     ->type_name("DURATION");
   auto* Count = Split->add_option("--count", Args.Count, "This many pieces of equal length")
-                    ->check(CLI::PositiveNumber)
+                    ->check(PieceCountFault)
                     ->type_name("N");
   auto* Silences = Split->add_flag("--at-silences", Args.AtSilences, "Split in the middle of each silence");
   const std::vector<CLI::Option*> Sources{Cue, Tracks, Every, Count, Silences};
@@ -158,11 +160,14 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
       ->type_name("DURATION")
       ->needs(Silences);
   Split->add_option("--threshold", Args.ThresholdDbfs, "Level in dBFS below which it is silent (default -50)")
+      ->check(ThresholdFault)
       ->type_name("DBFS")
       ->needs(Silences);
   Split->add_flag("--trim-silence", Args.TrimSilence, "Leave the silence at both ends of every piece out")
       ->needs(Silences);
-  Split->add_option("--out", Args.OutDir, "Folder of the pieces (default: the source's folder)")->type_name("DIR");
+  Split->add_option("--out", Args.OutDir, "Folder of the pieces (default: the source's folder)")
+      ->check(OutFolderFault)
+      ->type_name("DIR");
   Split->add_option("--name", Args.NameTemplate,
                     "Name template: {n} {title} {artist} {album} {source} (default \"{source} {n} {title}\")")
       ->type_name("TEMPLATE");

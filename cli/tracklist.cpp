@@ -59,7 +59,7 @@ TListedTrack ParseLine(const std::string& Line, int32_t Number, const std::strin
 std::vector<TListedTrack> ParseTrackList(const std::string& Text, const std::string& ListName)
 {
   std::vector<TListedTrack> Tracks;
-  const auto Lines = SplitLines(TextToUtf8(Text));
+  const auto Lines = TextLines(Text, ListName);
   for (size_t i = 0; i < Lines.size(); ++i) {
     const std::string Line = Trimmed(Lines[i]);
     if (Line.empty() || Line.front() == '#')
@@ -67,7 +67,7 @@ std::vector<TListedTrack> ParseTrackList(const std::string& Text, const std::str
     Tracks.push_back(ParseLine(Line, static_cast<int32_t>(i + 1), ListName));
   }
   if (Tracks.empty())
-    throw std::runtime_error("\"" + ListName + "\" lists no track");
+    throw ENoTrack("\"" + ListName + "\" lists no track");
   return Tracks;
 }
 

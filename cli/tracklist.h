@@ -23,7 +23,10 @@ struct TListedTrack {
   std::string Title;  // UTF-8
 };
 
-// Throws EInputError with the line of a line whose START (or END) is not a
-// time, and std::runtime_error when the file cannot be read or lists nothing.
+// The list in a file, in any of the encodings TextLines takes. Throws
+// EInputError with the line of a line whose START (or END) is not a time,
+// ENoTrack when it lists nothing, and std::runtime_error when the file
+// cannot be read.
 std::vector<TListedTrack> ReadTrackList(const std::string& FileName);
+// The same for a list's bytes; ListName names it in messages.
 std::vector<TListedTrack> ParseTrackList(const std::string& Text, const std::string& ListName);

@@ -13,6 +13,7 @@
 
 #include "cutcommand.h"
 #include "names.h"
+#include "printable.h"
 #include "splitcommand.h"
 #include "timeparse.h"
 #include "trimcommand.h"
@@ -49,7 +50,7 @@ struct TArguments {
 
 int Usage2(const std::string& Message, const std::string& Command = {})
 {
-  std::fprintf(stderr, "trimbrook-cut: %s\n\n%s", Message.c_str(), Usage);
+  std::fprintf(stderr, "trimbrook-cut: %s\n\n%s", Printable(Message).c_str(), Usage);
   if (!Command.empty())
     std::fprintf(stderr, "Run 'trimbrook-cut %s --help' for its options.\n", Command.c_str());
   return 2;
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
   try {
     return Run(argc, argv);
   } catch (const std::exception& Error) {
-    std::fprintf(stderr, "trimbrook-cut: %s\n", Error.what());
+    std::fprintf(stderr, "trimbrook-cut: %s\n", Printable(Error.what()).c_str());
     return 1;
   }
 }

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "mp3cut.h"
+#include "optionchecks.h"
+#include "printable.h"
 #include "timeparse.h"
 #include "usage.h"
 
@@ -31,6 +33,9 @@ TStretch StretchOf(const TTrimArgs& Args)
   Stretch.Start = TimeOption(Args.Start.empty() ? Args.DropStart : Args.Start, "--start", false);
   Stretch.DropEnd = TimeOption(Args.DropEnd, "--drop-end", false);
   Stretch.End = TimeOption(Args.End, "--end", true);
+  if (Stretch.Start && Stretch.End && !Stretch.End->ToEnd && Stretch.End->Seconds < Stretch.Start->Seconds)
+    throw EUsage("--end " + Args.End + " lies before " +
+                 (Args.Start.empty() ? "--drop-start " + Args.DropStart : "--start " + Args.Start));
   return Stretch;
 }
 
@@ -70,6 +75,7 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
   Trim->add_option("FILE", Args.Files, "The MP3 files")->required()->type_name("");
   Trim->add_option("--out", Args.OutDir, "Folder of the trimmed files (never the sources' own)")
       ->required()
+      ->check(OutFolderFault)
       ->type_name("DIR");
   auto* DropStart =
       Trim->add_option("--drop-start", Args.DropStart, "Leave out this much at the start")->type_name("TIME");
@@ -86,14 +92,18 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
 int RunTrim(const TTrimArgs& Args)
 {
   const TStretch Stretch = StretchOf(Args);
-  std::filesystem::create_directories(Args.OutDir);
+  std::error_code Error;
+  std::filesystem::create_directories(Args.OutDir, Error);
+  if (Error)
+    throw std::runtime_error("Cannot create the folder \"" + Args.OutDir + "\". " + Error.message());
   int Failed = 0;
   for (const auto& File : Args.Files) {
     try {
       TrimOne(File, Args, Stretch);
-      std::printf("Wrote %s\n", TargetOf(File, Args.OutDir).c_str());
+      std::printf("Wrote %s\n", Printable(TargetOf(File, Args.OutDir).string()).c_str());
     } catch (const std::exception& Error) {
-      std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", File.c_str(), Error.what());
+      std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
+                   Printable(Error.what()).c_str());
       ++Failed;
     }
   }

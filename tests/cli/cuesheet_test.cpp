@@ -80,7 +80,31 @@ TEST(CueSheet, FaultsNameTheirLine)
       {Head + "  TRAK 02 AUDIO\n    INDEX 01 00:01:00\n", 5, "'TRAK' is not a cue sheet command"},
       {Head + "  TRACK 02 AUDIO\n    TITLE \"No index\"\n  TRACK 03 AUDIO\n    INDEX 01 00:09:00\n", 5,
        "the track has no INDEX 01"},
-      {Head + "  TRACK AUDIO\n    INDEX 01 00:01:00\n", 5, "TRACK nn TYPE"},
+      {Head + "  TRACK AUDIO\n    INDEX 01 00:01:00\n", 5, "TRACK nn AUDIO"},
+      // Lines libcue reads otherwise than written, or complains about on
+      // stderr and skips.
+      {Head + "  TRACK 02 TYPE\n    INDEX 01 00:01:00\n", 5, "TRACK nn AUDIO"},
+      {Head + "  TRACK 02 AUDIO\n    INDEX 01 477219:00:00\n", 6, "the time 477219:00:00 lies past 99999 minutes"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE Two words\n    INDEX 01 00:01:00\n", 6, "TITLE takes one text"},
+      {Head + "  TRACK 02 AUDIO\n    PERFORMER\n    INDEX 01 00:01:00\n", 6, "PERFORMER takes one text"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE \"Open\n    INDEX 01 00:01:00\n", 6, "a quote is not closed"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE \"C:\\\"\n    INDEX 01 00:01:00\n  TRACK 03 AUDIO\n    TITLE \"x\"\n", 6,
+       "ends in a backslash"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE 'Til\n    INDEX 01 00:01:00\n    TITLE \"x'\"\n", 6,
+       "starts with ' must be in double quotes"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE \"A\"B\n    INDEX 01 00:01:00\n", 6, "text right behind a closing quote"},
+      {Head + "  TRACK 02 AUDIO\n    TITLE \"" + std::string(1001, 'x') + "\"\n    INDEX 01 00:01:00\n", 6,
+       "longer than 1000 bytes"},
+      {"REM COMMENT \"UPDATED\"\n" + Head, 1, "a remark with DATE in it is read as REM DATE"},
+      {"REM DATE\n" + Head, 1, "REM DATE takes one text"},
+      {"REM REPLAYGAIN_ALBUM_GAIN\n" + Head, 1, "REM REPLAYGAIN_ALBUM_GAIN takes a value"},
+      {Head + "  CATALOG 0123456789012\n", 5, "CATALOG belongs before the first TRACK"},
+      {"FLAGS DCP\n" + Head, 1, "FLAGS belongs to a track"},
+      {Head + "  FLAGS COPY\n", 5, "FLAGS takes only"},
+      {"FILE \"a.mp3\" MP3\nFILE \"b.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", 2, "a second FILE line"},
+      {"FILE \"a.mp3\" OGG\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", 1, "the type one of WAVE MP3"},
+      {"TITLE \"A\"\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", 2, "the track has no FILE line before it"},
+      {"title \"A\"\n" + Head, 1, "'title' is not a cue sheet command"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -94,8 +118,47 @@ TEST(CueSheet, FaultsNameTheirLine)
       EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos) << Error.what();
     }
   }
-  EXPECT_THROW(ParseCueSheet("TITLE \"Nothing\"\n", "empty.cue"), std::runtime_error);
+  EXPECT_THROW(ParseCueSheet("TITLE \"Nothing\"\n", "empty.cue"), ENoTrack);
   EXPECT_THROW(ReadCueSheet(Album("missing.cue")), std::runtime_error);
+}
+
+// Every command in its place, the forms that come close to what libcue
+// misreads among them: all of it read as written (libcue has nothing to
+// say, or the sheet would be refused).
+TEST(CueSheet, ReadsEveryCommandInItsPlace)
+{
+  const TCueSheet Sheet = ParseCueSheet("REM DATE 2020\r\n"
+                                        "REM GENRE \"Ambient GENRE\"\r\n"
+                                        "REM COMMENT \"Up to date, 'quoted'\"\r\n"
+                                        "REM REPLAYGAIN_ALBUM_GAIN -1.00 dB\r\n"
+                                        "CATALOG 0123456789012\r\n"
+                                        "PERFORMER \"Band\"\r\n"
+                                        "TITLE Album\r\n"
+                                        "FILE \"a b.mp3\" MP3\r\n"
+                                        "  TRACK 01 AUDIO\r\n"
+                                        "    TITLE \"Rock'n'Roll \\ Blues\"\r\n"
+                                        "    FLAGS DCP 4CH\r\n"
+                                        "    ISRC ABCDE1234567\r\n"
+                                        "    INDEX 01 00:00:00\r\n"
+                                        "  TRACK 02 AUDIO\r\n"
+                                        "    TITLE \"\"\r\n"
+                                        "    PREGAP 00:01:00\r\n"
+                                        "    INDEX 00 00:09:00\r\n"
+                                        "FILE b.mp3 MP3\r\n"
+                                        "    INDEX 01 99999:59:74\r\n",
+                                        "full.cue");
+  EXPECT_EQ(Sheet.Title, "Album");
+  EXPECT_EQ(Sheet.Performer, "Band");
+  EXPECT_EQ(Sheet.Date, "2020");
+  EXPECT_EQ(Sheet.Genre, "Ambient GENRE");
+  EXPECT_EQ(Sheet.Comment, "Up to date, 'quoted'");
+  EXPECT_EQ(Sheet.FileNames, (std::vector<std::string>{"a b.mp3", "b.mp3"}));
+  ASSERT_EQ(Sheet.Tracks.size(), 2u);
+  EXPECT_EQ(Sheet.Tracks[0].Title, "Rock'n'Roll \\ Blues");
+  EXPECT_EQ(Sheet.Tracks[1].Title, "");
+  EXPECT_EQ(Sheet.Tracks[1].Pregap, 9 * 75);
+  EXPECT_EQ(Sheet.Tracks[1].Start, (int64_t{99999} * 60 + 59) * 75 + 74);
+  EXPECT_EQ(Sheet.Tracks[1].Line, 19);
 }
 
 TEST(CueSheet, FramesBecomeSamplesExactlyWhereTheRateAllows)

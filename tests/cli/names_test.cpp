@@ -24,6 +24,8 @@ TEST(Names, TemplatesLeaveEmptyFieldsOut)
       {"Fixed", Full, "Fixed.mp3"},
       {"{album}/{n}", Full, "Album_03.mp3"},
       {"{title}", TNameFields{"1", "a/b\\c:d*e?f\"g<h>i|j\tk\x01l", "", "", ""}, "a_b_c_d_e_f_g_h_i_j k_l.mp3"},
+      // a C1 control (CSI), and a no-break space that is no control
+      {"{title}", TNameFields{"1", "a\u009b2Jb\u00a0c", "", "", ""}, "a_2Jb\u00a0c.mp3"},
       {"  {title}   {n}  ", TNameFields{"1", "x  y", "", "", ""}, "x y 1.mp3"},
       {"{title}", TNameFields{"1", "..", "", "", ""}, "_...mp3"},
       {"{title}", TNameFields{"1", "", "", "", ""}, "_.mp3"},

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "decoding.h"
@@ -235,7 +236,9 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--every end", 2, "--every needs a length"},
       {"--count 2 --every 5", 2, "excludes"},
       {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences"},
-      {"--count 0", 2, "--count"},
+      {"--count 0", 2, "--count: needs a whole number of pieces, 1 or more, not '0'"},
+      {"--count 1e3", 2, "--count: needs a whole number of pieces, 1 or more, not '1e3'"},
+      {"--at-silences --threshold nan", 2, "--threshold: needs a level in dBFS from -150 to 0, such as -50, not 'nan'"},
       {"--trim-silence --count 2", 2, "--trim-silence requires --at-silences"},
   };
   for (const auto& Case : Cases) {
@@ -246,6 +249,96 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
     EXPECT_EQ(Result.ExitCode, Case.ExitCode);
     EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
     EXPECT_TRUE(Dir.Files().empty());
+  }
+
+  // --out names a folder, or a place where one can be made; an empty name
+  // would have meant the current folder.
+  TTempDir Dir;
+  WriteText(Dir / "file", "there before");
+  const std::string Source = Quoted(AlbumFixture("album_vbr.mp3"));
+  const std::string NotAFolder = "--out: \"" + Dir / "file" + "\" is a file, not a folder";
+  const std::pair<std::string, std::string> Commands[] = {
+      {"split " + Source + " --count 2 --out ''", "--out: needs the name of a folder, not an empty one"},
+      {"split " + Source + " --count 2 --out " + Quoted(Dir / "file"), NotAFolder},
+      {"split " + Source + " --count 2 --out " + Quoted(Dir / "file/sub"), NotAFolder},
+      {"trim " + Source + " --drop-start 1 --out " + Quoted(Dir / "file"), NotAFolder},
+      {"trim " + Source + " --start 10 --end 5 --out " + Quoted(Dir / "out"), "--end 5 lies before --start 10"},
+  };
+  const auto AlbumFiles = std::distance(std::filesystem::directory_iterator(AlbumFixture("")), {});
+  for (const auto& [Command, Message] : Commands) {
+    SCOPED_TRACE(Command);
+    const auto Result = RunSplit(Cutter(Command));
+    EXPECT_EQ(Result.ExitCode, 2);
+    EXPECT_NE(Result.Err.find(Message), std::string::npos) << Result.Err;
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"file"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(AlbumFixture("")), {}), AlbumFiles);
+  }
+}
+
+// Sheets and lists as other systems write them, and as hostile hands do:
+// read as meant, or refused at their line with a message that says why;
+// never a word of libcue's own, never a control character to the terminal.
+TEST(Split, HostileSheetsAndListsAreReadAsMeantOrRefused)
+{
+  using namespace std::string_literals;
+  TTempDir Inputs;
+  const auto Input = [&](const std::string& Name, const std::string& Text) {
+    WriteText(Inputs / Name, Text);
+    return Quoted(Inputs / Name);
+  };
+  const auto Utf16 = [&](const std::string& Name, const std::string& From, const char* Bom, const char* Encoding) {
+    const auto Made = RunCommand("{ printf '" + std::string(Bom) + "'; iconv -f UTF-8 -t " + Encoding + " " +
+                                 Quoted(AlbumFixture(From)) + "; } >" + Quoted(Inputs / Name));
+    EXPECT_EQ(Made.ExitCode, 0) << Made.Output;
+    return Quoted(Inputs / Name);
+  };
+  const auto LineEnds = [](std::string Text, const std::string& End) {
+    for (size_t At = 0; (At = Text.find('\n', At)) != std::string::npos; At += End.size())
+      Text.replace(At, 1, End);
+    return Text;
+  };
+  const std::string Head = "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n";
+  const std::string Sheet = Head + "    TITLE \"Two\"\n    INDEX 01 00:10:00\n";
+  const std::string SecondTrack = "2  0:00:10.000  0:00:30.600  0:00:20.600  album_vbr 2 Two.mp3  Two";
+  ASSERT_EQ(::mkfifo((Inputs / "fifo.cue").c_str(), 0600), 0);
+  WriteText(Inputs / "big.txt", "0:00 One\n");
+  std::filesystem::resize_file(Inputs / "big.txt", 17 << 20);
+  const struct {
+    std::string Arguments;
+    int ExitCode;
+    std::string Expected;  // in stdout or stderr
+  } Cases[] = {
+      {"--cue " + Input("cr.cue", LineEnds(Sheet, "\r")), 0, SecondTrack},
+      {"--cue " + Input("crlf.cue", LineEnds(Sheet, "\r\n")), 0, SecondTrack},
+      {"--tracks " + Input("cr.txt", "0:00 One\r0:10 Two\r0:20 Three\r"), 0,
+       "3  0:00:20.000  0:00:30.600  0:00:10.600  album_vbr 3 Three.mp3  Three"},
+      {"--cue " + Utf16("utf16.cue", "album.cue", "\\377\\376", "UTF-16LE"), 0,
+       "album_vbr 2 \u00c7a glisse.mp3  \u00c7a glisse"},
+      {"--tracks " + Utf16("utf16.txt", "album.tracks", "\\376\\377", "UTF-16BE"), 0, "album_vbr 4 Fj\u00e4rde.mp3"},
+      {"--cue " + Input("over.cue", Head + "    INDEX 01 477219:00:00\n"), 1,
+       "over.cue, line 5: the time 477219:00:00 lies past 99999 minutes"},
+      {"--cue " + Input("nul.cue", Head + "    TITLE \"T\0wo\"\n"s), 1, "nul.cue, line 5: holds a NUL byte"},
+      {"--tracks " + Input("nul.txt", "0:00 One\n0:10 T\0wo\n"s), 1, "nul.txt, line 2: holds a NUL byte"},
+      {"--tracks " + Input("escape.txt", "0:00 \x1b[2J\x1b]0;owned\x07One\n"), 0, "\\x1b[2J\\x1b]0;owned\\x07One"},
+      {"--tracks " + Input("escape-error.txt", "0:00 One\n\x1b[31m0:10 Two\n"), 1,
+       "escape-error.txt, line 2: '\\x1b[31m0:10' is not a start time"},
+      {"--cue " + Input("type.cue", Sheet + "  TRACK 03 TYPE\n    INDEX 01 00:20:00\n"), 1,
+       "type.cue, line 7: a track is TRACK nn AUDIO"},
+      {"--cue " + Input("words.cue", Head + "    TITLE Two words\n    INDEX 01 00:10:00\n"), 1,
+       "words.cue, line 5: TITLE takes one text"},
+      {"--cue " + Quoted(Inputs / "fifo.cue"), 1, "fifo.cue\" is a FIFO (a named pipe), not a text file"},
+      {"--tracks /dev/zero", 1, "\"/dev/zero\" is a character device, not a text file"},
+      {"--tracks " + Quoted(Inputs / "big.txt"), 1, "big.txt\" is bigger than 16 MB"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments);
+    const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " " + Case.Arguments +
+                                        " --dry-run"));
+    const std::string Said = Result.Out + Result.Err;
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Said;
+    EXPECT_NE(Said.find(Case.Expected), std::string::npos) << Said;
+    for (const char* Noise : {"\x1b", "syntax error", "bad character"})
+      EXPECT_EQ(Said.find(Noise), std::string::npos) << Said;
   }
 }
 

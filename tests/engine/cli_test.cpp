@@ -83,7 +83,6 @@ TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
       {"12.345", "17.5", Source.SampleAt(12.345), Source.SampleAt(17.5)},
       {"0:00:12.345", "0:17.500", Source.SampleAt(12.345), Source.SampleAt(17.5)},
       {"0:00:25.001", "end", Source.SampleAt(25.001), Source.SampleCount()},
-      {"17.5", "12.345", Source.SampleAt(12.345), Source.SampleAt(17.5)},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Start) + " " + Case.End);
@@ -110,6 +109,8 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
   const TCase Cases[] = {
       {"info " + ShellQuoted(Dir / "missing.mp3"), 1, "Cannot open file \"" + (Dir / "missing.mp3") + "\". No such file"},
       {"cut " + Source + " 5 5 " + ShellQuoted(Dir / "x.mp3"), 1, "nothing was written"},
+      {"cut " + Source + " 5 2 " + ShellQuoted(Dir / "x.mp3"), 2, "END (2) lies before START (5)"},
+      {"cut " + Source + " end 0:05 " + ShellQuoted(Dir / "x.mp3"), 2, "END (0:05) lies before START (end)"},
       {"cut " + Source + " 500 600 " + ShellQuoted(Dir / "x.mp3"), 1, "beyond the end"},
       {"cut " + Source + " 5 1x " + ShellQuoted(Dir / "x.mp3"), 2, "'1x' is not a time"},
       {"cut " + Source + " 00:0a:00 10 " + ShellQuoted(Dir / "x.mp3"), 2, "'00:0a:00' is not a time"},
