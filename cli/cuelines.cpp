@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "inputerror.h"
@@ -135,22 +136,27 @@ bool EndsWord(std::string_view Text, size_t At)
   return At >= Text.size() || Text[At] == ' ' || Text[At] == '\t';
 }
 
-// REM is a comment unless a word libcue takes from it follows: then that
-// word must come first and be followed by what it takes.
+// The libcue remark command that starts at At in Text, or nothing.
+std::optional<std::string> RemarkCommandAt(std::string_view Text, size_t At)
+{
+  if (At == std::string_view::npos)
+    return std::nullopt;
+  for (const char* Word : RemarkCommands)
+    if (Text.substr(At).starts_with(Word) && EndsWord(Text, At + std::string_view(Word).size()))
+      return std::string(Word);
+  return std::nullopt;
+}
+
+// A remark whose first word libcue takes as a command (REM DATE 1999) must
+// be followed by what that command takes; any other remark is a comment,
+// which libcue never sees (see IsCommentLine).
 void CheckRemark(std::string_view Rest, const TPlace& Place)
 {
-  size_t Found = std::string_view::npos;
-  std::string Command;
-  for (const char* Word : RemarkCommands)
-    if (const size_t At = Rest.find(Word); At < Found) {
-      Found = At;
-      Command = Word;
-    }
-  if (Found == std::string_view::npos)
+  const size_t Found = Rest.find_first_not_of(Blanks);
+  const auto Known = RemarkCommandAt(Rest, Found);
+  if (!Known)
     return;
-  if (Rest.find_first_not_of(Blanks) != Found || !EndsWord(Rest, Found + Command.size()))
-    Place.Fail("a remark with " + Command + " in it is read as REM " + Command +
-               "; write it in lower case or as the remark's first word");
+  const std::string& Command = *Known;
   const std::string_view Value = Rest.substr(Found + Command.size());
   if (Command.starts_with("REPLAYGAIN")) {
     // Its value is the next word; the rest of the line is skipped.
@@ -318,4 +324,10 @@ TSheetLayout CheckCueLines(std::vector<std::string> Lines, const std::string& Sh
     Check.Check(i);
   Check.Finish();
   return Layout;
+}
+
+bool IsCommentLine(const std::string& Line)
+{
+  const auto [First, End] = FirstWord(Line);
+  return First == "REM" && !RemarkCommandAt(Line, Line.find_first_not_of(Blanks, End));
 }

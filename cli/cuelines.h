@@ -1,6 +1,6 @@
 // The line check of a cue sheet, before libcue reads it. libcue reads what
 // it can and bends or skips what it cannot: "00:6x:00" becomes six seconds,
-// a title of two unquoted words loses the second, a remark with DATE inside
+// a title of two unquoted words loses the second, a comment with DATE inside
 // sets the date, a quote left open swallows the lines below it, a time past
 // 477218 minutes overflows. Every line is checked against the part of the
 // grammar that libcue reads as written, so that a fault is reported at its
@@ -35,3 +35,8 @@ struct TSheetLayout {
 // Throws EInputError at the first line libcue would not read as written and
 // at a track without INDEX 01, ENoTrack when the sheet has no TRACK.
 TSheetLayout CheckCueLines(std::vector<std::string> Lines, const std::string& SheetName);
+
+// Whether Line is a remark that is only a comment (REM COMMENT ..., REM
+// DISCID ...). libcue scans remarks for its commands anywhere in them, so
+// comments are kept from it: "REM COMMENT updated" would set the date.
+bool IsCommentLine(const std::string& Line);

@@ -27,6 +27,12 @@ bool IsFileLine(const std::string& Line)
          (Begin + 4 == Line.size() || Line[Begin + 4] == ' ' || Line[Begin + 4] == '\t');
 }
 
+// FILE lines are placed by PartOfSheet; comments are ours to read.
+bool ForLibcue(const std::string& Line)
+{
+  return !IsFileLine(Line) && !IsCommentLine(Line);
+}
+
 // The tracks [First, Last), each after the FILE line it belongs to, as one
 // sheet; the first part also holds the disc's lines.
 std::string PartOfSheet(const TSheetLayout& Layout, size_t First, size_t Last)
@@ -34,7 +40,7 @@ std::string PartOfSheet(const TSheetLayout& Layout, size_t First, size_t Last)
   std::string Part;
   if (First == 0)
     for (size_t i = 0; i < Layout.FirstTrack; ++i)
-      if (!IsFileLine(Layout.Lines[i]))
+      if (ForLibcue(Layout.Lines[i]))
         Part += Layout.Lines[i] + "\n";
   size_t FileLine = SIZE_MAX;
   for (size_t t = First; t < Last; ++t) {
@@ -43,7 +49,7 @@ std::string PartOfSheet(const TSheetLayout& Layout, size_t First, size_t Last)
       Part += Layout.Lines[Track.FileLine] + "\n";
     FileLine = Track.FileLine;
     for (size_t i = Track.TrackLine; i < Track.EndLine; ++i)
-      if (!IsFileLine(Layout.Lines[i]))
+      if (ForLibcue(Layout.Lines[i]))
         Part += Layout.Lines[i] + "\n";
   }
   return Part;

@@ -95,7 +95,6 @@ TEST(CueSheet, FaultsNameTheirLine)
       {Head + "  TRACK 02 AUDIO\n    TITLE \"A\"B\n    INDEX 01 00:01:00\n", 6, "text right behind a closing quote"},
       {Head + "  TRACK 02 AUDIO\n    TITLE \"" + std::string(1001, 'x') + "\"\n    INDEX 01 00:01:00\n", 6,
        "longer than 1000 bytes"},
-      {"REM COMMENT \"UPDATED\"\n" + Head, 1, "a remark with DATE in it is read as REM DATE"},
       {"REM DATE\n" + Head, 1, "REM DATE takes one text"},
       {"REM REPLAYGAIN_ALBUM_GAIN\n" + Head, 1, "REM REPLAYGAIN_ALBUM_GAIN takes a value"},
       {Head + "  CATALOG 0123456789012\n", 5, "CATALOG belongs before the first TRACK"},
@@ -130,6 +129,7 @@ TEST(CueSheet, ReadsEveryCommandInItsPlace)
   const TCueSheet Sheet = ParseCueSheet("REM DATE 2020\r\n"
                                         "REM GENRE \"Ambient GENRE\"\r\n"
                                         "REM COMMENT \"Up to date, 'quoted'\"\r\n"
+                                        "REM DISCID UPDATED GENRE \"open\r\n"
                                         "REM REPLAYGAIN_ALBUM_GAIN -1.00 dB\r\n"
                                         "CATALOG 0123456789012\r\n"
                                         "PERFORMER \"Band\"\r\n"
@@ -158,7 +158,7 @@ TEST(CueSheet, ReadsEveryCommandInItsPlace)
   EXPECT_EQ(Sheet.Tracks[1].Title, "");
   EXPECT_EQ(Sheet.Tracks[1].Pregap, 9 * 75);
   EXPECT_EQ(Sheet.Tracks[1].Start, (int64_t{99999} * 60 + 59) * 75 + 74);
-  EXPECT_EQ(Sheet.Tracks[1].Line, 19);
+  EXPECT_EQ(Sheet.Tracks[1].Line, 20);
 }
 
 TEST(CueSheet, FramesBecomeSamplesExactlyWhereTheRateAllows)
