@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "blockio.h"
@@ -38,7 +39,9 @@ std::optional<TFrameSpan> FindFirstFrame(TFileStream& Stream, const TStreamLayou
   return FindFrame(Reader, Layout.TagsEnd, nullptr);
 }
 
-std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayout& Layout, int64_t Offset)
+// The valid header at Offset, of the same stream as Reference where given.
+std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayout& Layout, int64_t Offset,
+                                          const TFrameHeader* Reference)
 {
   if (Offset + FrameHeaderSize > Layout.AudioEnd)
     return std::nullopt;
@@ -46,7 +49,7 @@ std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayo
   Stream.Seek(Offset);
   Stream.ReadExact(Bytes, sizeof Bytes);
   const auto Header = DecodeFrameHeader(Bytes);
-  if (!Header || !Header->SameStream(Layout.FirstHeader))
+  if (!Header || (Reference && !Header->SameStream(*Reference)))
     return std::nullopt;
   return Header;
 }
@@ -66,10 +69,10 @@ void ReadHeaderFrame(TFileStream& Stream, TStreamLayout& Layout)
   // than the rest; the frame behind it tells the stream's.
   Layout.AudioHeader = Layout.FirstHeader;
   Layout.SecondAudioFrame = Layout.FirstAudioFrame + Layout.FirstHeader.FrameLength;
-  if (const auto First = AudioHeaderAt(Stream, Layout, Layout.FirstAudioFrame)) {
+  if (const auto First = AudioHeaderAt(Stream, Layout, Layout.FirstAudioFrame, &Layout.FirstHeader)) {
     Layout.AudioHeader = *First;
     Layout.SecondAudioFrame = Layout.FirstAudioFrame + First->FrameLength;
-    if (const auto Second = AudioHeaderAt(Stream, Layout, Layout.SecondAudioFrame))
+    if (const auto Second = AudioHeaderAt(Stream, Layout, Layout.SecondAudioFrame, &Layout.FirstHeader))
       Layout.AudioHeader = *Second;
   }
 }
@@ -159,6 +162,24 @@ void CountCbrFrames(TStreamLayout& Layout)
   SetComplete(Layout);
 }
 
+// Why a file holds no frame, the likeliest reason first: a download or copy
+// cut short ends inside its first tag or frame.
+std::string NoAudioReason(TFileStream& Stream, const TStreamLayout& Layout)
+{
+  const std::string Name = Quoted(Stream.Name());
+  if (Layout.SourceSize == 0)
+    return Name + " is empty";
+  const int64_t TagsClaim = LeadingTagsClaim(Stream, Layout.SourceSize);
+  if (TagsClaim > Layout.SourceSize)
+    return Name + " is cut short: it ends at byte " + std::to_string(Layout.SourceSize) +
+           ", inside its ID3v2 tag (of " + std::to_string(TagsClaim) + " bytes)";
+  if (const auto Header = AudioHeaderAt(Stream, Layout, Layout.TagsEnd, nullptr);
+      Header && Layout.TagsEnd + Header->FrameLength > Layout.AudioEnd)
+    return Name + " is cut short: its audio ends at byte " + std::to_string(Layout.AudioEnd) +
+           ", inside its first frame";
+  return Name + " holds no MPEG audio";
+}
+
 } // namespace
 
 int64_t TStreamLayout::Lead() const
@@ -190,7 +211,7 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
     First = FindFirstFrame(Stream, Layout);
   }
   if (!First)
-    throw EMP3Error(StreamReadError);
+    throw EMP3Error(ReadErrorText(NoAudioReason(Stream, Layout)));
   Layout.FirstHeader = First->Header;
   Layout.AudioStart = First->Offset;
   ReadHeaderFrame(Stream, Layout);

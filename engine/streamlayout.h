@@ -56,5 +56,6 @@ struct TStreamLayout {
 // Analyses the file open in Stream. Where the frames have to be counted (a
 // VBR file without a header frame, or one whose header frame does not agree
 // with the bytes there), their positions go to Frames, if given, on the way.
-// Throws EMP3Error("Stream read error") when no MPEG audio is found.
+// Throws EMP3Error('Stream read error: "<name>" holds no MPEG audio', or
+// where the file ends inside its first tag or frame, 'is cut short: ...').
 TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames);

@@ -25,6 +25,11 @@ int64_t SynchsafeToInt(const uint8_t* Bytes)
 
 int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size)
 {
+  return std::min(LeadingTagsClaim(Stream, Size), Size);
+}
+
+int64_t LeadingTagsClaim(TFileStream& Stream, int64_t Size)
+{
   int64_t End = 0;
   for (;;) {
     uint8_t Header[Id3v2HeaderSize];
@@ -35,7 +40,7 @@ int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size)
     End += static_cast<int64_t>(Id3v2HeaderSize) + SynchsafeToInt(Header + Id3v2SizeField) +
            (HasFooter ? static_cast<int64_t>(Id3v2FooterSize) : 0);
     if (End >= Size)
-      return Size;
+      return End;
   }
 }
 

@@ -13,6 +13,8 @@ constexpr int32_t Id3v1TagSize = 128;
 // header says (size, header and, where the flags say so, footer); 0 when the
 // file begins with none. Never past Size.
 int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size);
+// The same, without the limit: past Size when the file ends inside a tag.
+int64_t LeadingTagsClaim(TFileStream& Stream, int64_t Size);
 
 // Whether the file's last 128 bytes begin with "TAG".
 bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size);

@@ -84,7 +84,7 @@ TBytes JunkWithoutSync(size_t Length)
 struct TCase {
   const char* Name;
   TBytes Bytes;
-  std::optional<int64_t> AudioStart;  // none: the analysis must fail
+  std::optional<int64_t> AudioStart;  // none: the analysis must fail, saying Refusal
   bool IsVBR = false;
   int32_t Id3v1Size = 0;
   double SecondsPerFrame = Mpeg1Frame44;
@@ -92,20 +92,30 @@ struct TCase {
   // The last 128 bytes start with "TAG" in every cut too, so decoders take
   // them for a tag and find a header frame's byte count off by that much.
   bool CutsEndLikeATag = false;
+  std::string Refusal = {};  // what the message says of the file, behind its name
 };
+
+TCase Refused(const char* Name, TBytes Bytes, const std::string& Refusal)
+{
+  TCase Case{Name, std::move(Bytes), std::nullopt};
+  Case.Refusal = Refusal;
+  return Case;
+}
 
 std::vector<TCase> Cases()
 {
   TBytes LoneHeaderInJunk = TBytes(200);
   std::copy_n(Stereo128k44, 4, LoneHeaderInJunk.begin() + 10);
   return {
-      {"empty file", {}, std::nullopt},
-      {"shorter than a header", {0xFF, 0xFB}, std::nullopt},
-      {"junk without a sync", JunkWithoutSync(5000), std::nullopt},
-      {"bitrate index 0 and 15 only",
-       Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417), std::nullopt},
-      {"ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
-       std::nullopt},
+      Refused("empty file", {}, "is empty"),
+      Refused("shorter than a header", {0xFF, 0xFB}, "holds no MPEG audio"),
+      Refused("junk without a sync", JunkWithoutSync(5000), "holds no MPEG audio"),
+      Refused("a run of 0xFF", TBytes(100000, 0xFF), "holds no MPEG audio"),
+      Refused("bitrate index 0 and 15 only",
+              Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417),
+              "holds no MPEG audio"),
+      Refused("ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
+              "is cut short: it ends at byte 3346, inside its ID3v2 tag (of 268435465 bytes)"),
       {"frame at offset 0", Frames(8, Stereo128k44, 417), 0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v2 size 00 00 02 01", Id3v2(0, 0, 2, 1) + TBytes(257) + Frames(8, Stereo128k44, 417), 267, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
@@ -137,8 +147,10 @@ std::vector<TCase> Cases()
        5 * Mpeg1Frame44},
       {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false,
        0, Mpeg1Frame44, 5 * Mpeg1Frame44},
-      {"VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
-       std::nullopt},
+      Refused("VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
+              "is cut short: its audio ends at byte 300, inside its first frame"),
+      Refused("ID3v1 tag only", Text("TAG", 128), "holds no MPEG audio"),
+
   };
 }
 
@@ -154,7 +166,7 @@ TEST(Hostile, AnalysisGivesAResultOrAClearError)
         TMP3 Mp3(Name);
         ADD_FAILURE() << "analysed, AudioStart " << Mp3.AudioStart();
       } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "Stream read error");
+        EXPECT_EQ(Error.what(), "Stream read error: \"" + Name + "\" " + Case.Refusal);
       }
       continue;
     }
