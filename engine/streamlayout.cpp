@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audioend.h"
 #include "blockio.h"
 #include "frameindex.h"
 #include "framesync.h"
@@ -156,8 +157,11 @@ void CountFrames(TFileStream& Stream, TStreamLayout& Layout, TFrameIndex* Frames
     *Frames = std::move(Index);
 }
 
-void CountCbrFrames(TStreamLayout& Layout)
+// The bytes behind the last frame (a reserved but unwritten tail, junk) are
+// no audio: the count stops where the frames do, and cuts read no further.
+void CountCbrFrames(TFileStream& Stream, TStreamLayout& Layout)
 {
+  Layout.AudioEnd = LastFrameEnd(Stream, Layout);
   Layout.FrameCount = CbrFrameCount(Layout);
   SetComplete(Layout);
 }
@@ -223,6 +227,6 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
   else if (Layout.IsVBR)
     CountFrames(Stream, Layout, Frames);
   else
-    CountCbrFrames(Layout);
+    CountCbrFrames(Stream, Layout);
   return Layout;
 }

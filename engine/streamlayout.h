@@ -24,7 +24,9 @@ struct TStreamLayout {
   int64_t TagsEnd = 0;          // behind the leading ID3v2 tags; 0 without
   int64_t AudioStart = 0;       // the first frame: the header frame where there is one
   int64_t FirstAudioFrame = 0;  // behind the header frame
-  int64_t AudioEnd = 0;         // the ID3v1 tag or the end of the file
+  // Where the frames end: the ID3v1 tag or the end of the file; a CBR
+  // stream's last frame, where only bytes that are no frames follow it.
+  int64_t AudioEnd = 0;
   int32_t Id3v1Size = 0;
   TFrameHeader FirstHeader;     // of the frame at AudioStart
   TFrameHeader AudioHeader;     // of an audio frame behind the first: the CBR bitrate

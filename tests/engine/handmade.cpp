@@ -73,6 +73,13 @@ TBytes JunkAfterTagFile()
   return Bytes;
 }
 
+TBytes ZeroTailFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_info_44k.mp3"));
+  Bytes.resize(Bytes.size() * 5 / 4);
+  return Bytes;
+}
+
 } // namespace
 
 std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name)
@@ -85,5 +92,7 @@ std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name
     return ShortLameFrameFile();
   if (Name == "made_junk_after_tag.mp3")
     return JunkAfterTagFile();
+  if (Name == "made_zero_tail.mp3")
+    return ZeroTailFile();
   return std::nullopt;
 }

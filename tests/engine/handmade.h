@@ -16,4 +16,6 @@
 //   made_short_lame_frame.mp3 a 182-byte Info frame whose LAME extension runs
 //                             past its end: delay and padding inside, CRCs outside
 //   made_junk_after_tag.mp3   700 bytes of junk between the ID3v2 tag and the audio
+//   made_zero_tail.mp3        cbr_info_44k.mp3 with a fifth of zeros behind it,
+//                             as a download left unfinished in the space it reserved
 std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name);

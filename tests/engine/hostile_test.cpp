@@ -151,6 +151,12 @@ std::vector<TCase> Cases()
               "is cut short: its audio ends at byte 300, inside its first frame"),
       Refused("ID3v1 tag only", Text("TAG", 128), "holds no MPEG audio"),
 
+
+      // What follows the frames without being audio.
+      {"a reserved tail of zeros", Frames(8, Stereo128k44, 417) + TBytes(5000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
+      {"junk behind the frames", Frames(8, Stereo128k44, 417) + JunkWithoutSync(5000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
   };
 }
 

@@ -83,4 +83,26 @@ TEST(Messages, CutterNamesTheFileItCouldNotWrite)
   EXPECT_TRUE(Dir.Files().empty());
 }
 
+// A VBR file whose header frame counts frames that a damaged stretch no
+// longer holds: a piece that starts where the frames have run out is
+// refused without claiming that its start lies beyond an end behind it.
+TEST(Messages, PieceBeyondTheFramesLeftIsNeverSaidToLieBeyondALaterEnd)
+{
+  TTempDir Dir;
+  auto Bytes = ReadAll(Fixture("vbr_stereo_44k.mp3"));
+  std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(Bytes.size() * 2 / 5),
+            Bytes.begin() + static_cast<std::ptrdiff_t>(Bytes.size() * 3 / 5), 0);
+  WriteAll(Dir / "damaged.mp3", Bytes);
+  TMP3 Mp3(Dir / "damaged.mp3");
+  ASSERT_GT(Mp3.Duration(), 29.0);
+  try {
+    Mp3.SaveSegment(Dir / "cut.mp3", 29, 30, false);
+    ADD_FAILURE() << "cut";
+  } catch (const EMP3Error& Error) {
+    EXPECT_EQ(std::string(Error.what()), "No audio frame found from segment start 00:00:29 on: the audio is damaged "
+                                         "before its end (00:00:30)");
+  }
+  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"damaged.mp3"});
+}
+
 } // namespace
