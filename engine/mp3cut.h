@@ -91,8 +91,8 @@ public:
   // Opens the file for reading and analyses it. Throws EFileStreamError
   // ('Cannot open file "<name>". <reason>', "Stream read error: <reason>")
   // and EMP3Error ("Stream read error: ..." when no MPEG audio is found).
-  // The audio ends where its frames do: a tail that holds no frames is no
-  // part of it.
+  // The audio ends where its frames do: an APE tag or a Lyrics3v2 block
+  // behind them, or a tail that holds no frames, is no part of it.
   explicit TMp3Source(const std::string& FileName);
   ~TMp3Source();
   TMp3Source(const TMp3Source&) = delete;

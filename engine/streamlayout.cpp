@@ -166,6 +166,24 @@ void CountCbrFrames(TFileStream& Stream, TStreamLayout& Layout)
   SetComplete(Layout);
 }
 
+// Where the audio ends for an ID3v1 tag of Id3v1Size bytes: in front of it
+// and of the tags in front of it.
+void SetAudioEnd(TFileStream& Stream, TStreamLayout& Layout, int32_t Id3v1Size)
+{
+  Layout.Id3v1Size = Id3v1Size;
+  Layout.AudioEnd = TrailingTagsStart(Stream, Layout.TagsEnd, Layout.SourceSize - Id3v1Size);
+}
+
+// An ID3v1 tag is the last thing in a file: "TAG" 128 bytes before the end
+// of one that ends with another tag is part of that tag.
+int32_t Id3v1SizeOf(TFileStream& Stream, const TStreamLayout& Layout)
+{
+  if (!EndsWithId3v1Tag(Stream, Layout.SourceSize) ||
+      TrailingTagsStart(Stream, Layout.TagsEnd, Layout.SourceSize) < Layout.SourceSize)
+    return 0;
+  return Id3v1TagSize;
+}
+
 // Why a file holds no frame, the likeliest reason first: a download or copy
 // cut short ends inside its first tag or frame.
 std::string NoAudioReason(TFileStream& Stream, const TStreamLayout& Layout)
@@ -204,14 +222,12 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
   TStreamLayout Layout;
   Layout.SourceSize = Stream.Size();
   Layout.TagsEnd = LeadingTagsEnd(Stream, Layout.SourceSize);
-  Layout.Id3v1Size = EndsWithId3v1Tag(Stream, Layout.SourceSize) ? Id3v1TagSize : 0;
-  Layout.AudioEnd = Layout.SourceSize - Layout.Id3v1Size;
+  SetAudioEnd(Stream, Layout, Id3v1SizeOf(Stream, Layout));
   auto First = FindFirstFrame(Stream, Layout);
   if (!First && Layout.Id3v1Size > 0) {
     // Audio bytes can spell "TAG" 128 bytes before the end (a cut may end
     // just so). A tag that leaves no frame in front of it is none.
-    Layout.Id3v1Size = 0;
-    Layout.AudioEnd = Layout.SourceSize;
+    SetAudioEnd(Stream, Layout, 0);
     First = FindFirstFrame(Stream, Layout);
   }
   if (!First)

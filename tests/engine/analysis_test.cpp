@@ -81,8 +81,8 @@ TEST(Analysis, DurationIsWhatTheDecoderPlays)
   }
 }
 
-// What follows the frames without being audio: a tail that a download never
-// filled. The file plays what it would play
+// What follows the frames without being audio: tags that tools append, and
+// a tail that a download never filled. The file plays what it would play
 // without them, to the sample; a cut of all of it carries none of their
 // bytes (only an ID3v1 tag, where asked for), and one that starts past the
 // end is refused as it would be without them.
@@ -95,6 +95,9 @@ TEST(Analysis, WhatFollowsTheFramesIsNoAudio)
   };
   const TTailCase Cases[] = {
       {"made_zero_tail.mp3", "cbr_info_44k.mp3", 0},
+      {"made_apev2_frames.mp3", "cbr_plain_44k.mp3", 0},
+      {"id3v1_apev2.mp3", "id3v1.mp3", 128},
+      {"made_lyrics3.mp3", "vbr_stereo_44k.mp3", 128},
   };
   TTempDir Dir;
   for (const auto& Case : Cases) {

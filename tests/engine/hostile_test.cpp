@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "frameheader.h"
+#include "handmade.h"
 #include "mp3header.h"
 #include "testtools.h"
 
@@ -17,6 +18,7 @@ using TBytes = std::vector<uint8_t>;
 // Frames with silent (all-zero) side information and main data.
 const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
 const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};    // 417 bytes
+const uint8_t Stereo160k44[4] = {0xFF, 0xFB, 0xA0, 0x64};  // 522 bytes
 const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};  // 576 bytes
 const uint8_t Mpeg2Stereo80k22[4] = {0xFF, 0xF3, 0x90, 0x64};  // 261 bytes
 const uint8_t Mpeg2Mono24k16[4] = {0xFF, 0xF3, 0x38, 0xC4};    // 108 bytes
@@ -106,6 +108,12 @@ std::vector<TCase> Cases()
 {
   TBytes LoneHeaderInJunk = TBytes(200);
   std::copy_n(Stereo128k44, 4, LoneHeaderInJunk.begin() + 10);
+  // Picture-like bytes: full of frame headers of the stream, some of them
+  // where the next would have to begin.
+  const TBytes FalseFrames = Frames(3, Stereo128k44, 417) + TBytes{0xFF} + Frames(2, Stereo128k44, 417);
+  const TBytes PlainApeTag = ApeTag(TBytes(300), false);
+  const TBytes TagInApeTag = Overwritten(PlainApeTag, PlainApeTag.size() - 128, "TAG");
+  const uint32_t EightFrames = 8 * 417;
   return {
       Refused("empty file", {}, "is empty"),
       Refused("shorter than a header", {0xFF, 0xFB}, "holds no MPEG audio"),
@@ -151,12 +159,46 @@ std::vector<TCase> Cases()
               "is cut short: its audio ends at byte 300, inside its first frame"),
       Refused("ID3v1 tag only", Text("TAG", 128), "holds no MPEG audio"),
 
-
       // What follows the frames without being audio.
       {"a reserved tail of zeros", Frames(8, Stereo128k44, 417) + TBytes(5000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
       {"junk behind the frames", Frames(8, Stereo128k44, 417) + JunkWithoutSync(5000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
+      {"APEv2 tag with a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag without a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false, 1000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
+      {"APEv2 tag and ID3v1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true) + Text("TAG", 128), 0,
+       false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag spelling TAG 128 bytes before the end: no ID3v1 tag", Frames(8, Stereo128k44, 417) + TagInApeTag, 0,
+       false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"Lyrics3v2 and ID3v1 tag", Frames(8, Stereo128k44, 417) + Lyrics3v2Block("[00:01]la") + Text("TAG", 128), 0, false,
+       128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag, Lyrics3v2 and ID3v1 tag",
+       Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false) + Lyrics3v2Block("la") + Text("TAG", 128), 0, false, 128,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"VBR stream and APEv2 tag",
+       Frames(4, Stereo128k44, 417) + Frames(4, Stereo160k44, 522) + ApeTag(FalseFrames, true), 0, true, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+
+      // APE footers whose fields do not describe a tag that is there: the
+      // bytes count as junk behind the frames, and no frame is lost.
+      {"APE size pointing into the frames", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 4 * 417, 0, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size of the whole file", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, EightFrames + 32, 0, 0), 0, false,
+       0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size past the start", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 0xFFFFFFFF, 1, ApeHasHeader), 0,
+       false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size below its footer", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 31, 0, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE item count past its items", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 32, 0xFFFFFFFF, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE header flagged but missing", Frames(8, Stereo128k44, 417) + Overwritten(ApeTag(Text("x"), true), 0, "NOTAPE"),
+       0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"Lyrics3v2 size pointing into the frames", Frames(8, Stereo128k44, 417) + Text("000999LYRICS200"), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
   };
 }
 
