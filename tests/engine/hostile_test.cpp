@@ -162,6 +162,10 @@ std::vector<TCase> Cases()
       // What follows the frames without being audio.
       {"a reserved tail of zeros", Frames(8, Stereo128k44, 417) + TBytes(5000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
+      // The last frame, unconfirmed for the zeros behind it, is the only
+      // one to start in the second 64 KiB block from the end.
+      {"a reserved tail of zeros past a block", Frames(200, Stereo128k44, 417) + TBytes(2 * 65536 - 517), 0, false,
+       0, Mpeg1Frame44, 200 * Mpeg1Frame44},
       {"junk behind the frames", Frames(8, Stereo128k44, 417) + JunkWithoutSync(5000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
       {"APEv2 tag with a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true), 0, false, 0,
