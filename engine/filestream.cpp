@@ -29,7 +29,7 @@ constexpr size_t MaxTransfer = size_t{1} << 30;
 
 std::string QuotedError(const char* What, const std::string& Name)
 {
-  return std::string(What) + " " + Quoted(Name) + ". " + LastSystemErrorText();
+  return std::string(What) + " \"" + Name + "\". " + LastSystemErrorText();
 }
 
 } // namespace
@@ -49,20 +49,24 @@ std::string Quoted(const std::string& Name)
   return "\"" + Name + "\"";
 }
 
-// Each reads the system's error first, before anything else can replace it.
+// Each takes the system's reason first, before building the message can
+// replace it.
 EFileStreamError TFileStream::ReadFailure() const
 {
-  return EFileStreamError(ReadErrorText(LastSystemErrorText() + " (reading " + Quoted(FName) + ")"));
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(ReadErrorText(Reason + " (reading " + Quoted(FName) + ")"));
 }
 
 EFileStreamError TFileStream::WriteFailure() const
 {
-  return EFileStreamError(WriteErrorText(LastSystemErrorText() + " (writing " + Quoted(FName) + ")"));
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + ")"));
 }
 
 EFileStreamError TFileStream::SyncFailure() const
 {
-  return EFileStreamError(WriteErrorText(LastSystemErrorText() + " (writing " + Quoted(FName) + " to the disk)"));
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + " to the disk)"));
 }
 
 // A source that another program cuts short while it is open is the usual
@@ -146,11 +150,11 @@ void TFileStream::Seek(int64_t Position)
 
 int64_t TFileStream::Position() const
 {
-  LARGE_INTEGER Distance, Position;
+  LARGE_INTEGER Distance, Current;
   Distance.QuadPart = 0;
-  if (!SetFilePointerEx(FHandle, Distance, &Position, FILE_CURRENT))
+  if (!SetFilePointerEx(FHandle, Distance, &Current, FILE_CURRENT))
     throw ReadFailure();
-  return Position.QuadPart;
+  return Current.QuadPart;
 }
 
 int64_t TFileStream::Size() const
@@ -311,10 +315,10 @@ void TFileStream::Seek(int64_t Position)
 
 int64_t TFileStream::Position() const
 {
-  const off_t Position = ::lseek(FHandle, 0, SEEK_CUR);
-  if (Position < 0)
+  const off_t Current = ::lseek(FHandle, 0, SEEK_CUR);
+  if (Current < 0)
     throw ReadFailure();
-  return static_cast<int64_t>(Position);
+  return static_cast<int64_t>(Current);
 }
 
 int64_t TFileStream::Size() const
