@@ -274,7 +274,7 @@ TFileStream TAtomicFile::OpenTempFile()
   }
   if (!FTempName.empty())
     FCleanupSlot = RegisterTempFile(FFolder, FTempName.c_str());
-  return TFileStream(Handle);
+  return TFileStream(Handle, FTargetName);
 }
 
 TAtomicFile::~TAtomicFile()

@@ -154,9 +154,9 @@ size_t TBlockWriter::CopyFrom(TFileStream& Source, int64_t Offset, size_t Count)
       break;
     }
     if (Copied == 0)  // the source ended early: it changed under us
-      throw EFileStreamError(StreamReadError);
+      throw Source.EndFailure(From);
     if (Copied < 0)
-      throw EFileStreamError(StreamWriteError);
+      throw FStream.WriteFailure();
     Done += static_cast<size_t>(Copied);
   }
   WroteOut(Done);

@@ -34,6 +34,51 @@ std::string QuotedError(const char* What, const std::string& Name)
 
 } // namespace
 
+std::string ReadErrorText(const std::string& Reason)
+{
+  return std::string(StreamReadError) + ": " + Reason;
+}
+
+std::string WriteErrorText(const std::string& Reason)
+{
+  return std::string(StreamWriteError) + ": " + Reason;
+}
+
+std::string Quoted(const std::string& Name)
+{
+  return "\"" + Name + "\"";
+}
+
+// Each takes the system's reason first, before building the message can
+// replace it.
+EFileStreamError TFileStream::ReadFailure() const
+{
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(ReadErrorText(Reason + " (reading " + Quoted(FName) + ")"));
+}
+
+EFileStreamError TFileStream::WriteFailure() const
+{
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + ")"));
+}
+
+EFileStreamError TFileStream::SyncFailure() const
+{
+  const std::string Reason = LastSystemErrorText();
+  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + " to the disk)"));
+}
+
+// A source that another program cuts short while it is open is the usual
+// cause; saying how long it was tells the user so.
+EFileStreamError TFileStream::EndFailure(int64_t Offset) const
+{
+  std::string Reason = Quoted(FName) + " ends unexpectedly at byte " + std::to_string(Offset);
+  if (FIdentity.Size > Offset)
+    Reason += " (it had " + std::to_string(FIdentity.Size) + " bytes when opened)";
+  return EFileStreamError(ReadErrorText(Reason));
+}
+
 #ifdef _WIN32
 
 std::wstring WidePath(const std::string& Utf8Name)
@@ -52,6 +97,7 @@ std::string LastSystemErrorText()
 }
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
+    : FName(ShownName.empty() ? FileName : ShownName)
 {
   const std::wstring Wide = WidePath(FileName);
   if (Mode == TMode::Read) {
@@ -64,11 +110,11 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
     FHandle = CreateFileW(Wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
-      throw EFileStreamError(QuotedError("Cannot create file", ShownName.empty() ? FileName : ShownName));
+      throw EFileStreamError(QuotedError("Cannot create file", FName));
   }
 }
 
-TFileStream::TFileStream(TNativeHandle Handle) : FHandle(Handle) {}
+TFileStream::TFileStream(TNativeHandle Handle, const std::string& ShownName) : FHandle(Handle), FName(ShownName) {}
 
 TFileStream::~TFileStream()
 {
@@ -77,13 +123,15 @@ TFileStream::~TFileStream()
 }
 
 TFileStream::TFileStream(TFileStream&& Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)), FIdentity(Other.FIdentity)
+    : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)), FName(std::move(Other.FName)),
+      FIdentity(Other.FIdentity)
 {
 }
 
 TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
 {
   std::swap(FHandle, Other.FHandle);
+  std::swap(FName, Other.FName);
   std::swap(FIdentity, Other.FIdentity);
   return *this;
 }
@@ -97,14 +145,23 @@ void TFileStream::Seek(int64_t Position)
   LARGE_INTEGER Distance;
   Distance.QuadPart = Position;
   if (!SetFilePointerEx(FHandle, Distance, nullptr, FILE_BEGIN))
-    throw EFileStreamError(StreamReadError);
+    throw ReadFailure();
+}
+
+int64_t TFileStream::Position() const
+{
+  LARGE_INTEGER Distance, Current;
+  Distance.QuadPart = 0;
+  if (!SetFilePointerEx(FHandle, Distance, &Current, FILE_CURRENT))
+    throw ReadFailure();
+  return Current.QuadPart;
 }
 
 int64_t TFileStream::Size() const
 {
   LARGE_INTEGER Size;
   if (!GetFileSizeEx(FHandle, &Size))
-    throw EFileStreamError(StreamReadError);
+    throw ReadFailure();
   return Size.QuadPart;
 }
 
@@ -115,7 +172,7 @@ size_t TFileStream::Read(void* Buffer, size_t Count)
     DWORD Got = 0;
     const DWORD Want = static_cast<DWORD>(std::min(Count - Done, MaxTransfer));
     if (!ReadFile(FHandle, static_cast<char*>(Buffer) + Done, Want, &Got, nullptr))
-      throw EFileStreamError(StreamReadError);
+      throw ReadFailure();
     if (Got == 0)
       break;
     Done += Got;
@@ -129,8 +186,13 @@ void TFileStream::WriteExact(const void* Buffer, size_t Count)
   while (Done < Count) {
     DWORD Put = 0;
     const DWORD Want = static_cast<DWORD>(std::min(Count - Done, MaxTransfer));
-    if (!WriteFile(FHandle, static_cast<const char*>(Buffer) + Done, Want, &Put, nullptr) || Put == 0)
-      throw EFileStreamError(StreamWriteError);
+    const BOOL Written = WriteFile(FHandle, static_cast<const char*>(Buffer) + Done, Want, &Put, nullptr);
+    // A write that takes nothing without an error has no reason to give;
+    // a full disk is the likeliest one.
+    if (Written && Put == 0)
+      SetLastError(ERROR_HANDLE_DISK_FULL);
+    if (!Written || Put == 0)
+      throw WriteFailure();
     Done += Put;
   }
 }
@@ -143,7 +205,7 @@ void TFileStream::StartWriteback(int64_t)
 void TFileStream::Sync()
 {
   if (!FlushFileBuffers(FHandle))
-    throw EFileStreamError(StreamWriteError);
+    throw SyncFailure();
 }
 
 void TFileStream::SyncFileSystem()
@@ -157,7 +219,7 @@ void TFileStream::Close()
     return;
   const BOOL Closed = CloseHandle(std::exchange(FHandle, INVALID_HANDLE_VALUE));
   if (!Closed)
-    throw EFileStreamError(StreamWriteError);
+    throw WriteFailure();
 }
 
 #else
@@ -184,6 +246,7 @@ TFileIdentity IdentityOf(const struct stat& Info)
 } // namespace
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
+    : FName(ShownName.empty() ? FileName : ShownName)
 {
   if (Mode == TMode::Read) {
     // Linux has no mandatory share lock: the source is opened read-only and
@@ -206,11 +269,11 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
   } else {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle < 0)
-      throw EFileStreamError(QuotedError("Cannot create file", ShownName.empty() ? FileName : ShownName));
+      throw EFileStreamError(QuotedError("Cannot create file", FName));
   }
 }
 
-TFileStream::TFileStream(TNativeHandle Handle) : FHandle(Handle) {}
+TFileStream::TFileStream(TNativeHandle Handle, const std::string& ShownName) : FHandle(Handle), FName(ShownName) {}
 
 TFileStream::~TFileStream()
 {
@@ -219,13 +282,14 @@ TFileStream::~TFileStream()
 }
 
 TFileStream::TFileStream(TFileStream&& Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, -1)), FIdentity(Other.FIdentity)
+    : FHandle(std::exchange(Other.FHandle, -1)), FName(std::move(Other.FName)), FIdentity(Other.FIdentity)
 {
 }
 
 TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
 {
   std::swap(FHandle, Other.FHandle);
+  std::swap(FName, Other.FName);
   std::swap(FIdentity, Other.FIdentity);
   return *this;
 }
@@ -243,15 +307,25 @@ void TFileStream::CheckUnchanged(const std::string& FileName) const
 
 void TFileStream::Seek(int64_t Position)
 {
+  if (Position < 0)
+    errno = EINVAL;
   if (Position < 0 || ::lseek(FHandle, static_cast<off_t>(Position), SEEK_SET) < 0)
-    throw EFileStreamError(StreamReadError);
+    throw ReadFailure();
+}
+
+int64_t TFileStream::Position() const
+{
+  const off_t Current = ::lseek(FHandle, 0, SEEK_CUR);
+  if (Current < 0)
+    throw ReadFailure();
+  return static_cast<int64_t>(Current);
 }
 
 int64_t TFileStream::Size() const
 {
   struct stat Info;
   if (::fstat(FHandle, &Info) != 0)
-    throw EFileStreamError(StreamReadError);
+    throw ReadFailure();
   return static_cast<int64_t>(Info.st_size);
 }
 
@@ -263,7 +337,7 @@ size_t TFileStream::Read(void* Buffer, size_t Count)
     if (Got < 0 && errno == EINTR)
       continue;
     if (Got < 0)
-      throw EFileStreamError(StreamReadError);
+      throw ReadFailure();
     if (Got == 0)
       break;
     Done += static_cast<size_t>(Got);
@@ -278,8 +352,12 @@ void TFileStream::WriteExact(const void* Buffer, size_t Count)
     const ssize_t Put = ::write(FHandle, static_cast<const char*>(Buffer) + Done, std::min(Count - Done, MaxTransfer));
     if (Put < 0 && errno == EINTR)
       continue;
+    // A write that takes nothing without an error has no reason to give;
+    // the system's own word for a full disk is the likeliest one.
+    if (Put == 0)
+      errno = ENOSPC;
     if (Put <= 0)
-      throw EFileStreamError(StreamWriteError);
+      throw WriteFailure();
     Done += static_cast<size_t>(Put);
   }
 }
@@ -297,7 +375,7 @@ void TFileStream::StartWriteback(int64_t Offset)
 void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
-    throw EFileStreamError(StreamWriteError);
+    throw SyncFailure();
 }
 
 void TFileStream::SyncFileSystem()
@@ -312,7 +390,7 @@ void TFileStream::Close()
   if (FHandle < 0)
     return;
   if (::close(std::exchange(FHandle, -1)) != 0)
-    throw EFileStreamError(StreamWriteError);
+    throw WriteFailure();
 }
 
 #endif
@@ -320,5 +398,5 @@ void TFileStream::Close()
 void TFileStream::ReadExact(void* Buffer, size_t Count)
 {
   if (Read(Buffer, Count) != Count)
-    throw EFileStreamError(StreamReadError);
+    throw EndFailure(Position());
 }

@@ -1,5 +1,10 @@
 // A small file stream with 64-bit offsets: all the engine needs of the
-// platform's files. Errors are exceptions with the messages the program shows.
+// platform's files. Errors are exceptions with the messages the program shows:
+// the window's short texts, then why, and which file:
+//
+//   Stream read error: Input/output error (reading "album.mp3")
+//   Stream read error: "album.mp3" ends unexpectedly at byte 81920
+//   Stream write error: No space left on device (writing "out/song(3).mp3")
 #pragma once
 
 #include <cstddef>
@@ -40,8 +45,9 @@ public:
   // 'Cannot create file "<ShownName>". <reason>' for CreateNew (ShownName
   // defaults to FileName; a temporary file reports the file it stands for).
   TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName = {});
-  // Takes over a handle opened elsewhere (for writing) and closes it.
-  explicit TFileStream(TNativeHandle Handle);
+  // Takes over a handle opened elsewhere (for writing) and closes it;
+  // ShownName names it in messages.
+  explicit TFileStream(TNativeHandle Handle, const std::string& ShownName = {});
   ~TFileStream();
   TFileStream(TFileStream&& Other) noexcept;
   TFileStream& operator=(TFileStream&& Other) noexcept;
@@ -53,23 +59,24 @@ public:
 
   // Reads up to Count bytes at the current position; returns how many came.
   size_t Read(void* Buffer, size_t Count);
-  // Reads exactly Count bytes or throws "Stream read error".
+  // Reads exactly Count bytes or throws "Stream read error: ..." (EndFailure
+  // where the file ends first).
   void ReadExact(void* Buffer, size_t Count);
-  // Writes exactly Count bytes or throws "Stream write error".
+  // Writes exactly Count bytes or throws "Stream write error: ...".
   void WriteExact(const void* Buffer, size_t Count);
   // Has the system start writing the bytes from Offset to the end of the
   // file to the disk, without waiting: the disk then works while the
   // program writes on, and the final Sync waits for little more than the
   // last bytes. Advice only; where the system cannot, nothing.
   void StartWriteback(int64_t Offset);
-  // Forces the written bytes to the disk; throws "Stream write error".
+  // Forces the written bytes to the disk; throws "Stream write error: ...".
   void Sync();
   // Forces every written byte of the file system that holds the file to the
   // disk: many files written in a row then wait for the disk once, and their
   // own Sync finds nothing left to do. Where the system cannot, nothing.
   void SyncFileSystem();
-  // Closes the file; throws "Stream write error" if the system reports a
-  // failure of an earlier write at this point.
+  // Closes the file; throws "Stream write error: ..." if the system reports
+  // a failure of an earlier write at this point.
   void Close();
 
   // Throws EFileStreamError('"<FileName>" changed while it was being cut')
@@ -81,14 +88,36 @@ public:
   void CheckUnchanged(const std::string& FileName) const;
 
   TNativeHandle Handle() const { return FHandle; }
+  // The name that messages give the file.
+  const std::string& Name() const { return FName; }
+
+  // The errors of this file, with the system's reason for its most recent
+  // error: 'Stream read error: <reason> (reading "<name>")' and 'Stream write
+  // error: <reason> (writing "<name>")'.
+  EFileStreamError ReadFailure() const;
+  EFileStreamError WriteFailure() const;
+  // The file ends at Offset, where more bytes were expected: 'Stream read
+  // error: "<name>" ends unexpectedly at byte <Offset>', and how long it was
+  // when opened if it has been cut short since.
+  EFileStreamError EndFailure(int64_t Offset) const;
 
 private:
+  EFileStreamError SyncFailure() const;
+  int64_t Position() const;
+
   TNativeHandle FHandle;
+  std::string FName;
   TFileIdentity FIdentity;  // recorded for TMode::Read
 };
 
 extern const char* const StreamReadError;
 extern const char* const StreamWriteError;
+
+// "Stream read error: <Reason>" and "Stream write error: <Reason>".
+std::string ReadErrorText(const std::string& Reason);
+std::string WriteErrorText(const std::string& Reason);
+// A file's name as messages quote it.
+std::string Quoted(const std::string& Name);
 
 // The system's text for its most recent error, for messages to the user.
 std::string LastSystemErrorText();

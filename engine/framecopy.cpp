@@ -20,7 +20,7 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopie
   while (Run.Start < Run.End) {
     const auto Bytes = Reader.Peek(Run.Start, static_cast<size_t>(Run.End - Run.Start));
     if (Bytes.empty())
-      throw EFileStreamError(StreamReadError);
+      throw Reader.Stream().EndFailure(Run.Start);
     Copied.MusicCrc = LameTagCrc(Bytes, Copied.MusicCrc);
     // From a mapping the kernel copies the bytes without their passing
     // through here; what it leaves goes out as a write.

@@ -57,8 +57,9 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The file holds no MPEG audio the engine can cut ("Stream read error"), or
-// the request does not fit the file.
+// The file holds no MPEG audio the engine can cut ('Stream read error: "<name>"
+// holds no MPEG audio', or 'is cut short: ...'), or the request does not fit
+// the file.
 class EMP3Error : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -88,8 +89,10 @@ struct TPendingPiece;
 class TMp3Source {
 public:
   // Opens the file for reading and analyses it. Throws EFileStreamError
-  // ('Cannot open file "<name>". <reason>') and EMP3Error ("Stream read
-  // error" when no MPEG audio is found).
+  // ('Cannot open file "<name>". <reason>', "Stream read error: <reason>")
+  // and EMP3Error ("Stream read error: ..." when no MPEG audio is found).
+  // The audio ends where its frames do: an APE tag or a Lyrics3v2 block
+  // behind them, or a tail that holds no frames, is no part of it.
   explicit TMp3Source(const std::string& FileName);
   ~TMp3Source();
   TMp3Source(const TMp3Source&) = delete;

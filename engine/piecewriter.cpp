@@ -84,6 +84,13 @@ std::string TimeText(double Seconds)
 std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout)
 {
   const double Rate = Layout.SampleRate();
-  return "Segment start " + TimeText(static_cast<double>(StartSample) / Rate) +
-         " lies beyond the end of the audio (" + TimeText(static_cast<double>(Layout.SampleCount()) / Rate) + ")";
+  const std::string Start = TimeText(static_cast<double>(StartSample) / Rate);
+  const std::string End = TimeText(static_cast<double>(Layout.SampleCount()) / Rate);
+  // The frames can run out before the end the analysis measured, where the
+  // stream is damaged in between: saying the start lies beyond that end
+  // would contradict the very times shown.
+  if (StartSample < Layout.SampleCount())
+    return "No audio frame found from segment start " + Start + " on: the audio is damaged before its end (" + End +
+           ")";
+  return "Segment start " + Start + " lies beyond the end of the audio (" + End + ")";
 }

@@ -61,7 +61,9 @@ private:
 };
 
 // Why a piece that starts at StartSample cannot be cut, in the window's
-// terms: 'Segment start 00:01:30 lies beyond the end of the audio (00:01:02.500)'.
+// terms: 'Segment start 00:01:30 lies beyond the end of the audio (00:01:02.500)',
+// or, where the start lies before that end but no frame follows it, that
+// the audio is damaged.
 std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout);
 
 // The two layouts. Each throws EMP3Error(BeyondEndMessage) when the source

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "audioend.h"
 #include "blockio.h"
 #include "frameindex.h"
 #include "framesync.h"
@@ -38,7 +40,9 @@ std::optional<TFrameSpan> FindFirstFrame(TFileStream& Stream, const TStreamLayou
   return FindFrame(Reader, Layout.TagsEnd, nullptr);
 }
 
-std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayout& Layout, int64_t Offset)
+// The valid header at Offset, of the same stream as Reference where given.
+std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayout& Layout, int64_t Offset,
+                                          const TFrameHeader* Reference)
 {
   if (Offset + FrameHeaderSize > Layout.AudioEnd)
     return std::nullopt;
@@ -46,7 +50,7 @@ std::optional<TFrameHeader> AudioHeaderAt(TFileStream& Stream, const TStreamLayo
   Stream.Seek(Offset);
   Stream.ReadExact(Bytes, sizeof Bytes);
   const auto Header = DecodeFrameHeader(Bytes);
-  if (!Header || !Header->SameStream(Layout.FirstHeader))
+  if (!Header || (Reference && !Header->SameStream(*Reference)))
     return std::nullopt;
   return Header;
 }
@@ -66,10 +70,10 @@ void ReadHeaderFrame(TFileStream& Stream, TStreamLayout& Layout)
   // than the rest; the frame behind it tells the stream's.
   Layout.AudioHeader = Layout.FirstHeader;
   Layout.SecondAudioFrame = Layout.FirstAudioFrame + Layout.FirstHeader.FrameLength;
-  if (const auto First = AudioHeaderAt(Stream, Layout, Layout.FirstAudioFrame)) {
+  if (const auto First = AudioHeaderAt(Stream, Layout, Layout.FirstAudioFrame, &Layout.FirstHeader)) {
     Layout.AudioHeader = *First;
     Layout.SecondAudioFrame = Layout.FirstAudioFrame + First->FrameLength;
-    if (const auto Second = AudioHeaderAt(Stream, Layout, Layout.SecondAudioFrame))
+    if (const auto Second = AudioHeaderAt(Stream, Layout, Layout.SecondAudioFrame, &Layout.FirstHeader))
       Layout.AudioHeader = *Second;
   }
 }
@@ -153,10 +157,49 @@ void CountFrames(TFileStream& Stream, TStreamLayout& Layout, TFrameIndex* Frames
     *Frames = std::move(Index);
 }
 
-void CountCbrFrames(TStreamLayout& Layout)
+// The bytes behind the last frame (a reserved but unwritten tail, junk) are
+// no audio: the count stops where the frames do, and cuts read no further.
+void CountCbrFrames(TFileStream& Stream, TStreamLayout& Layout)
 {
+  Layout.AudioEnd = LastFrameEnd(Stream, Layout);
   Layout.FrameCount = CbrFrameCount(Layout);
   SetComplete(Layout);
+}
+
+// Where the audio ends for an ID3v1 tag of Id3v1Size bytes: in front of it
+// and of the tags in front of it.
+void SetAudioEnd(TFileStream& Stream, TStreamLayout& Layout, int32_t Id3v1Size)
+{
+  Layout.Id3v1Size = Id3v1Size;
+  Layout.AudioEnd = TrailingTagsStart(Stream, Layout.TagsEnd, Layout.SourceSize - Id3v1Size);
+}
+
+// An ID3v1 tag is the last thing in a file: "TAG" 128 bytes before the end
+// of one that ends with another tag is part of that tag.
+int32_t Id3v1SizeOf(TFileStream& Stream, const TStreamLayout& Layout)
+{
+  if (!EndsWithId3v1Tag(Stream, Layout.SourceSize) ||
+      TrailingTagsStart(Stream, Layout.TagsEnd, Layout.SourceSize) < Layout.SourceSize)
+    return 0;
+  return Id3v1TagSize;
+}
+
+// Why a file holds no frame, the likeliest reason first: a download or copy
+// cut short ends inside its first tag or frame.
+std::string NoAudioReason(TFileStream& Stream, const TStreamLayout& Layout)
+{
+  const std::string Name = Quoted(Stream.Name());
+  if (Layout.SourceSize == 0)
+    return Name + " is empty";
+  const int64_t TagsClaim = LeadingTagsClaim(Stream, Layout.SourceSize);
+  if (TagsClaim > Layout.SourceSize)
+    return Name + " is cut short: it ends at byte " + std::to_string(Layout.SourceSize) +
+           ", inside its ID3v2 tag (of " + std::to_string(TagsClaim) + " bytes)";
+  if (const auto Header = AudioHeaderAt(Stream, Layout, Layout.TagsEnd, nullptr);
+      Header && Layout.TagsEnd + Header->FrameLength > Layout.AudioEnd)
+    return Name + " is cut short: its audio ends at byte " + std::to_string(Layout.AudioEnd) +
+           ", inside its first frame";
+  return Name + " holds no MPEG audio";
 }
 
 } // namespace
@@ -179,18 +222,16 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
   TStreamLayout Layout;
   Layout.SourceSize = Stream.Size();
   Layout.TagsEnd = LeadingTagsEnd(Stream, Layout.SourceSize);
-  Layout.Id3v1Size = EndsWithId3v1Tag(Stream, Layout.SourceSize) ? Id3v1TagSize : 0;
-  Layout.AudioEnd = Layout.SourceSize - Layout.Id3v1Size;
+  SetAudioEnd(Stream, Layout, Id3v1SizeOf(Stream, Layout));
   auto First = FindFirstFrame(Stream, Layout);
   if (!First && Layout.Id3v1Size > 0) {
     // Audio bytes can spell "TAG" 128 bytes before the end (a cut may end
     // just so). A tag that leaves no frame in front of it is none.
-    Layout.Id3v1Size = 0;
-    Layout.AudioEnd = Layout.SourceSize;
+    SetAudioEnd(Stream, Layout, 0);
     First = FindFirstFrame(Stream, Layout);
   }
   if (!First)
-    throw EMP3Error(StreamReadError);
+    throw EMP3Error(ReadErrorText(NoAudioReason(Stream, Layout)));
   Layout.FirstHeader = First->Header;
   Layout.AudioStart = First->Offset;
   ReadHeaderFrame(Stream, Layout);
@@ -202,6 +243,6 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
   else if (Layout.IsVBR)
     CountFrames(Stream, Layout, Frames);
   else
-    CountCbrFrames(Layout);
+    CountCbrFrames(Stream, Layout);
   return Layout;
 }

@@ -1,8 +1,8 @@
 // The analysis of an MP3 file: one value that describes its stream, which
 // every cut reads. Made once when the file is opened.
 //
-//   [ID3v2 tags] [junk] [header frame] [audio frames ...] [ID3v1 tag]
-//   0            TagsEnd AudioStart     FirstAudioFrame    AudioEnd   SourceSize
+//   [ID3v2 tags] [junk] [header frame] [audio frames ...] [APE, Lyrics3v2] [ID3v1 tag]
+//   0            TagsEnd AudioStart     FirstAudioFrame    AudioEnd                    SourceSize
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,9 @@ struct TStreamLayout {
   int64_t TagsEnd = 0;          // behind the leading ID3v2 tags; 0 without
   int64_t AudioStart = 0;       // the first frame: the header frame where there is one
   int64_t FirstAudioFrame = 0;  // behind the header frame
-  int64_t AudioEnd = 0;         // the ID3v1 tag or the end of the file
+  // Where the frames end: the tags behind them or the end of the file; a
+  // CBR stream's last frame, where only bytes that are no frames follow it.
+  int64_t AudioEnd = 0;
   int32_t Id3v1Size = 0;
   TFrameHeader FirstHeader;     // of the frame at AudioStart
   TFrameHeader AudioHeader;     // of an audio frame behind the first: the CBR bitrate
@@ -56,5 +58,6 @@ struct TStreamLayout {
 // Analyses the file open in Stream. Where the frames have to be counted (a
 // VBR file without a header frame, or one whose header frame does not agree
 // with the bytes there), their positions go to Frames, if given, on the way.
-// Throws EMP3Error("Stream read error") when no MPEG audio is found.
+// Throws EMP3Error('Stream read error: "<name>" holds no MPEG audio', or
+// where the file ends inside its first tag or frame, 'is cut short: ...').
 TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames);

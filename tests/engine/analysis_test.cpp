@@ -81,6 +81,65 @@ TEST(Analysis, DurationIsWhatTheDecoderPlays)
   }
 }
 
+// What follows the frames without being audio: tags that tools append, and
+// a tail that a download never filled. The file plays what it would play
+// without them, to the sample; a cut of all of it carries none of their
+// bytes (only an ID3v1 tag, where asked for), and one that starts past the
+// end is refused as it would be without them.
+TEST(Analysis, WhatFollowsTheFramesIsNoAudio)
+{
+  struct TTailCase {
+    const char* Fixture;
+    const char* Plain;  // the same audio without what follows it
+    int32_t Id3v1Size;
+  };
+  const TTailCase Cases[] = {
+      {"made_zero_tail.mp3", "cbr_info_44k.mp3", 0},
+      {"made_apev2_frames.mp3", "cbr_plain_44k.mp3", 0},
+      {"id3v1_apev2.mp3", "id3v1.mp3", 128},
+      {"made_lyrics3.mp3", "vbr_stereo_44k.mp3", 128},
+  };
+  TTempDir Dir;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Fixture);
+    TMp3Source Source(Fixture(Case.Fixture));
+    TMp3Source Plain(Fixture(Case.Plain));
+    EXPECT_EQ(Source.SampleCount(), DecodedSampleCount(Fixture(Case.Plain)));
+    EXPECT_EQ(Source.Id3v1Size(), Case.Id3v1Size);
+
+    for (const auto Layout : {TCutLayout::SampleExact, TCutLayout::FramesOnly}) {
+      TCutRequest Whole;
+      Whole.Layout = Layout;
+      Whole.IncludeTags = true;
+      const std::string Target = Dir / "whole.mp3";
+      Source.Cut(Whole, Target);
+      EXPECT_EQ(DecoderComplaints(Target), "");
+      const auto Bytes = ReadAll(Target);
+      const auto End = Bytes.end() - Case.Id3v1Size;
+      EXPECT_EQ(WalkFrames(Bytes, 0, End - Bytes.begin()).End, End - Bytes.begin());
+      if (Layout == TCutLayout::SampleExact) {
+        EXPECT_EQ(DecodedSampleCount(Target), Source.SampleCount());
+      }
+      std::filesystem::remove(Target);
+    }
+
+    const auto RefusalOf = [&](TMp3Source& Mp3) {
+      TCutRequest PastTheEnd;
+      PastTheEnd.Start = Source.SampleCount() + 1;
+      try {
+        Mp3.Cut(PastTheEnd, Dir / "past.mp3");
+      } catch (const EMP3Error& Error) {
+        return std::string(Error.what());
+      }
+      return std::string("no refusal");
+    };
+    const std::string Refusal = RefusalOf(Source);
+    EXPECT_NE(Refusal.find("lies beyond the end of the audio"), std::string::npos) << Refusal;
+    EXPECT_EQ(Refusal, RefusalOf(Plain));
+  }
+  EXPECT_TRUE(Dir.Files().empty());
+}
+
 // A named pipe without a writer must not block the analysis.
 TEST(Analysis, WhatIsNoFileCannotBeOpened)
 {

@@ -1,6 +1,7 @@
 #include "handmade.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frameheader.h"
 #include "tagspan.h"
@@ -73,7 +74,75 @@ TBytes JunkAfterTagFile()
   return Bytes;
 }
 
+TBytes ZeroTailFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_info_44k.mp3"));
+  Bytes.resize(Bytes.size() * 5 / 4);
+  return Bytes;
+}
+
+TBytes ApeFramesFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_plain_44k.mp3"));
+  const TBytes Tag = ApeTag(std::span(Bytes).first(47 * 1024), false);
+  Bytes.insert(Bytes.end(), Tag.begin(), Tag.end());
+  return Bytes;
+}
+
+TBytes Lyrics3File()
+{
+  TBytes Bytes = ReadAll(Fixture("vbr_stereo_44k.mp3"));
+  const TBytes Lyrics = Lyrics3v2Block("[00:01.00]la la");
+  const TBytes Tagged = ReadAll(Fixture("id3v1.mp3"));
+  Bytes.insert(Bytes.end(), Lyrics.begin(), Lyrics.end());
+  Bytes.insert(Bytes.end(), Tagged.end() - Id3v1TagSize, Tagged.end());
+  return Bytes;
+}
+
+void PutLittleEndian32(TBytes& Bytes, uint32_t Value)
+{
+  for (int i = 0; i < 4; ++i)
+    Bytes.push_back(static_cast<uint8_t>(Value >> (8 * i)));
+}
+
 } // namespace
+
+std::vector<uint8_t> ApeTagFrame(uint32_t Version, uint32_t Size, uint32_t Count, uint32_t Flags)
+{
+  TBytes Frame = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'};
+  for (const uint32_t Field : {Version, Size, Count, Flags})
+    PutLittleEndian32(Frame, Field);
+  Frame.resize(Frame.size() + 8);
+  return Frame;
+}
+
+std::vector<uint8_t> ApeTag(std::span<const uint8_t> Value, bool WithHeader, uint32_t Version)
+{
+  constexpr char Key[] = "Cover Art (Front)";
+  TBytes Item;
+  PutLittleEndian32(Item, static_cast<uint32_t>(Value.size()));
+  PutLittleEndian32(Item, 0);
+  Item.insert(Item.end(), Key, Key + sizeof Key);  // with its zero byte
+  Item.insert(Item.end(), Value.begin(), Value.end());
+  const auto Size = static_cast<uint32_t>(Item.size() + 32);
+  const uint32_t Flags = WithHeader ? ApeHasHeader : 0;
+  TBytes Tag = WithHeader ? ApeTagFrame(Version, Size, 1, Flags | ApeIsHeader) : TBytes();
+  Tag.insert(Tag.end(), Item.begin(), Item.end());
+  const TBytes Footer = ApeTagFrame(Version, Size, 1, Flags);
+  Tag.insert(Tag.end(), Footer.begin(), Footer.end());
+  return Tag;
+}
+
+std::vector<uint8_t> Lyrics3v2Block(const std::string& Lyrics)
+{
+  char Field[16];
+  std::snprintf(Field, sizeof Field, "LYR%05zu", Lyrics.size());
+  const std::string Block = std::string("LYRICSBEGIN") + "IND0000210" + Field + Lyrics;
+  char Size[8];
+  std::snprintf(Size, sizeof Size, "%06zu", Block.size());
+  const std::string Whole = Block + Size + "LYRICS200";
+  return TBytes(Whole.begin(), Whole.end());
+}
 
 std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name)
 {
@@ -85,5 +154,11 @@ std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name
     return ShortLameFrameFile();
   if (Name == "made_junk_after_tag.mp3")
     return JunkAfterTagFile();
+  if (Name == "made_zero_tail.mp3")
+    return ZeroTailFile();
+  if (Name == "made_apev2_frames.mp3")
+    return ApeFramesFile();
+  if (Name == "made_lyrics3.mp3")
+    return Lyrics3File();
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "frameheader.h"
+#include "handmade.h"
 #include "mp3header.h"
 #include "testtools.h"
 
@@ -17,6 +18,7 @@ using TBytes = std::vector<uint8_t>;
 // Frames with silent (all-zero) side information and main data.
 const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
 const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};    // 417 bytes
+const uint8_t Stereo160k44[4] = {0xFF, 0xFB, 0xA0, 0x64};  // 522 bytes
 const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};  // 576 bytes
 const uint8_t Mpeg2Stereo80k22[4] = {0xFF, 0xF3, 0x90, 0x64};  // 261 bytes
 const uint8_t Mpeg2Mono24k16[4] = {0xFF, 0xF3, 0x38, 0xC4};    // 108 bytes
@@ -84,7 +86,7 @@ TBytes JunkWithoutSync(size_t Length)
 struct TCase {
   const char* Name;
   TBytes Bytes;
-  std::optional<int64_t> AudioStart;  // none: the analysis must fail
+  std::optional<int64_t> AudioStart;  // none: the analysis must fail, saying Refusal
   bool IsVBR = false;
   int32_t Id3v1Size = 0;
   double SecondsPerFrame = Mpeg1Frame44;
@@ -92,20 +94,36 @@ struct TCase {
   // The last 128 bytes start with "TAG" in every cut too, so decoders take
   // them for a tag and find a header frame's byte count off by that much.
   bool CutsEndLikeATag = false;
+  std::string Refusal = {};  // what the message says of the file, behind its name
 };
+
+TCase Refused(const char* Name, TBytes Bytes, const std::string& Refusal)
+{
+  TCase Case{Name, std::move(Bytes), std::nullopt};
+  Case.Refusal = Refusal;
+  return Case;
+}
 
 std::vector<TCase> Cases()
 {
   TBytes LoneHeaderInJunk = TBytes(200);
   std::copy_n(Stereo128k44, 4, LoneHeaderInJunk.begin() + 10);
+  // Picture-like bytes: full of frame headers of the stream, some of them
+  // where the next would have to begin.
+  const TBytes FalseFrames = Frames(3, Stereo128k44, 417) + TBytes{0xFF} + Frames(2, Stereo128k44, 417);
+  const TBytes PlainApeTag = ApeTag(TBytes(300), false);
+  const TBytes TagInApeTag = Overwritten(PlainApeTag, PlainApeTag.size() - 128, "TAG");
+  const uint32_t EightFrames = 8 * 417;
   return {
-      {"empty file", {}, std::nullopt},
-      {"shorter than a header", {0xFF, 0xFB}, std::nullopt},
-      {"junk without a sync", JunkWithoutSync(5000), std::nullopt},
-      {"bitrate index 0 and 15 only",
-       Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417), std::nullopt},
-      {"ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
-       std::nullopt},
+      Refused("empty file", {}, "is empty"),
+      Refused("shorter than a header", {0xFF, 0xFB}, "holds no MPEG audio"),
+      Refused("junk without a sync", JunkWithoutSync(5000), "holds no MPEG audio"),
+      Refused("a run of 0xFF", TBytes(100000, 0xFF), "holds no MPEG audio"),
+      Refused("bitrate index 0 and 15 only",
+              Frames(4, {0xFF, 0xFB, 0x00, 0x64}, 417) + Frames(4, {0xFF, 0xFB, 0xF0, 0x64}, 417),
+              "holds no MPEG audio"),
+      Refused("ID3v2 size pointing far past the end", Id3v2(0x7F, 0x7F, 0x7F, 0x7F) + Frames(8, Stereo128k44, 417),
+              "is cut short: it ends at byte 3346, inside its ID3v2 tag (of 268435465 bytes)"),
       {"frame at offset 0", Frames(8, Stereo128k44, 417), 0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v2 size 00 00 02 01", Id3v2(0, 0, 2, 1) + TBytes(257) + Frames(8, Stereo128k44, 417), 267, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
@@ -137,8 +155,54 @@ std::vector<TCase> Cases()
        5 * Mpeg1Frame44},
       {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false,
        0, Mpeg1Frame44, 5 * Mpeg1Frame44},
-      {"VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
-       std::nullopt},
+      Refused("VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
+              "is cut short: its audio ends at byte 300, inside its first frame"),
+      Refused("ID3v1 tag only", Text("TAG", 128), "holds no MPEG audio"),
+
+      // What follows the frames without being audio.
+      {"a reserved tail of zeros", Frames(8, Stereo128k44, 417) + TBytes(5000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
+      // The last frame, unconfirmed for the zeros behind it, is the only
+      // one to start in the second 64 KiB block from the end.
+      {"a reserved tail of zeros past a block", Frames(200, Stereo128k44, 417) + TBytes(2 * 65536 - 517), 0, false,
+       0, Mpeg1Frame44, 200 * Mpeg1Frame44},
+      {"junk behind the frames", Frames(8, Stereo128k44, 417) + JunkWithoutSync(5000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
+      {"APEv2 tag with a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag without a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false, 1000), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
+      {"APEv2 tag and ID3v1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true) + Text("TAG", 128), 0,
+       false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag spelling TAG 128 bytes before the end: no ID3v1 tag", Frames(8, Stereo128k44, 417) + TagInApeTag, 0,
+       false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"Lyrics3v2 and ID3v1 tag", Frames(8, Stereo128k44, 417) + Lyrics3v2Block("[00:01]la") + Text("TAG", 128), 0, false,
+       128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag, Lyrics3v2 and ID3v1 tag",
+       Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false) + Lyrics3v2Block("la") + Text("TAG", 128), 0, false, 128,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"VBR stream and APEv2 tag",
+       Frames(4, Stereo128k44, 417) + Frames(4, Stereo160k44, 522) + ApeTag(FalseFrames, true), 0, true, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+
+      // APE footers whose fields do not describe a tag that is there: the
+      // bytes count as junk behind the frames, and no frame is lost.
+      {"APE size pointing into the frames", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 4 * 417, 0, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size of the whole file", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, EightFrames + 32, 0, 0), 0, false,
+       0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size past the start", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 0xFFFFFFFF, 1, ApeHasHeader), 0,
+       false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size below its footer", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 31, 0, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE item count past its items", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 32, 0xFFFFFFFF, 0), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE header flagged but missing", Frames(8, Stereo128k44, 417) + Overwritten(ApeTag(Text("x"), true), 0, "NOTAPE"),
+       0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"Lyrics3v2 size pointing into the frames", Frames(8, Stereo128k44, 417) + Text("000999LYRICS200"), 0, false, 0,
+       Mpeg1Frame44, 8 * Mpeg1Frame44},
   };
 }
 
@@ -154,7 +218,7 @@ TEST(Hostile, AnalysisGivesAResultOrAClearError)
         TMP3 Mp3(Name);
         ADD_FAILURE() << "analysed, AudioStart " << Mp3.AudioStart();
       } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "Stream read error");
+        EXPECT_EQ(Error.what(), "Stream read error: \"" + Name + "\" " + Case.Refusal);
       }
       continue;
     }

@@ -136,7 +136,7 @@ TEST(TargetFile, FullDiskKeepsTheOldFileAndLeavesNoTrace)
     }
     setrlimit(RLIMIT_FSIZE, &Saved);
     std::signal(SIGXFSZ, OldHandler);
-    EXPECT_EQ(Message, "Stream write error");
+    EXPECT_EQ(Message, "Stream write error: File too large (writing \"" + (Dir / "cut.mp3") + "\")");
     EXPECT_EQ(ReadAll(Dir / "cut.mp3"), OldContent);
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
   });

@@ -99,6 +99,9 @@ TEST(ErrorHandler, FullStopOnlyAfterCharactersThatSortAfterIt)
 {
   const std::pair<const char*, const char*> Cases[] = {
       {"Stream read error", "Stream read error."},
+      {"Stream read error: \"a.mp3\" holds no MPEG audio", "Stream read error: \"a.mp3\" holds no MPEG audio."},
+      {"Stream write error: No space left on device (writing \"b.mp3\")",
+       "Stream write error: No space left on device (writing \"b.mp3\")"},
       {"Cannot open file \"a.mp3\". No such file", "Cannot open file \"a.mp3\". No such file."},
       {"Done.", "Done."},
       {"Start time equals to end time!", "Start time equals to end time!"},

@@ -48,6 +48,12 @@ QString StoreFile()
   return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Varnholt/Trimbrook.conf");
 }
 
+// What the window says of a file that is no MP3.
+QString NoAudioMessage(const QString& Path)
+{
+  return QString("Stream read error: \"%1\" holds no MPEG audio.").arg(Path);
+}
+
 // The tone bursts of tests/levels/make-bursts.sh: 40 s, so the 400-pixel
 // strip shows 10 columns a second.
 const QString BurstsFile = TRIMBROOK_BURSTS_DIR "/bursts_cbr.mp3";
@@ -387,7 +393,7 @@ void TestMainWindow::failingOpenKeepsPreviousFile()
     QCOMPARE(Box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   }
   QVERIFY2(FBoxes->Shown[0].Text.startsWith("Cannot open file"), qPrintable(FBoxes->Shown[0].Text));
-  QCOMPARE(FBoxes->Shown[1].Text, QString("Stream read error."));
+  QCOMPARE(FBoxes->Shown[1].Text, NoAudioMessage(Junk));
 
   QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
   QCOMPARE(Find<QLabel>("lblDuration")->text(), QString("00:00:10"));
@@ -624,13 +630,18 @@ void TestMainWindow::failedSplitLeavesNoFile()
   StoredSettings().setValue("OutputDir", FOutput->path() + "/");
   CreateWindow();
   OpenSong(Shrinking);
-  QVERIFY(QFile::resize(Shrinking, QFileInfo(Shrinking).size() / 2));
+  const qint64 Size = QFileInfo(Shrinking).size();
+  QVERIFY(QFile::resize(Shrinking, Size / 2));
   QTest::mouseClick(Button("btnStart"), Qt::LeftButton); // 0 to 10 s
   FPlayer->State = psPlaying;
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
   QCOMPARE(FBoxes->Shown.size(), size_t(1));
   QCOMPARE(FBoxes->Shown[0].Title, ErrorCaption());
-  QCOMPARE(FBoxes->Shown[0].Text, QString("Stream read error."));
+  QCOMPARE(FBoxes->Shown[0].Text, QString("Stream read error: \"%1\" ends unexpectedly at byte %2 "
+                                          "(it had %3 bytes when opened)")
+                                      .arg(Shrinking)
+                                      .arg(Size / 2)
+                                      .arg(Size));
   QCOMPARE(OutputFiles(), QStringList());
   // The failed Split stopped before pausing the player or asking anything.
   QVERIFY(!FPlayer->Actions().contains("Pause"));
@@ -912,7 +923,7 @@ void TestMainWindow::droppedMp3FilesOpen()
   // the open one stays.
   Drop({Junk});
   QCOMPARE(FBoxes->Shown.size(), size_t(1));
-  QCOMPARE(FBoxes->Shown[0].Text, QString("Stream read error."));
+  QCOMPARE(FBoxes->Shown[0].Text, NoAudioMessage(Junk));
   QCOMPARE(FWindow->windowTitle(), QString("LOUD.MP3 - Varnholt Trimbrook"));
   // The time fields take no drops of their own: the window gets them.
   QVERIFY(!Edit("EditStart")->acceptDrops());
