@@ -159,12 +159,13 @@ void MakeBevel(QWidget* Parent, int X, int Y, int Height)
 // kinds, several files and anything but files are not for this window.
 QString DroppedMp3File(const QMimeData* Data)
 {
-  if (!Data || !Data->hasUrls() || Data->urls().size() != 1)
+  if (!Data || !Data->hasUrls())
     return {};
-  const QUrl& Url = Data->urls().constFirst();
-  if (!Url.isLocalFile())
+  // urls() builds a new list on each call: keep it while its item is used.
+  const QList<QUrl> Urls = Data->urls();
+  if (Urls.size() != 1 || !Urls.constFirst().isLocalFile())
     return {};
-  const QString Path = Url.toLocalFile();
+  const QString Path = Urls.constFirst().toLocalFile();
   return QFileInfo(Path).suffix().compare(Mp3Suffix, Qt::CaseInsensitive) == 0 ? Path : QString();
 }
 
@@ -489,7 +490,7 @@ void TFrmMain::dragMoveEvent(QDragMoveEvent* Event)
 
 void TFrmMain::dropEvent(QDropEvent* Event)
 {
-  RunHandler([this, Event] { FormDragDrop(Event); });
+  FormDragDrop(Event);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,7 +543,10 @@ void TFrmMain::FormDragOver(QDragMoveEvent* Event)
 }
 
 // Opens the dropped file as the Open command opens a chosen one: the same
-// checks and messages, and the open dialog starts there next time.
+// checks and messages, and the open dialog starts there next time. The drop
+// is only taken here; the file opens once the drop has returned, so that an
+// error box never runs its event loop inside the platform's drag and drop,
+// which still holds the drag's data and is not made to be reentered.
 void TFrmMain::FormDragDrop(QDropEvent* Event)
 {
   const QString Path = DroppedMp3File(Event->mimeData());
@@ -551,8 +555,13 @@ void TFrmMain::FormDragDrop(QDropEvent* Event)
     return;
   }
   Event->acceptProposedAction();
-  FLastChosenFile = Path;
-  OpenMP3File(Path);
+  QMetaObject::invokeMethod(
+      this,
+      [this, Path] {
+        FLastChosenFile = Path;
+        OpenMP3File(Path);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFrmMain::OpenMP3File(const QString& Path)

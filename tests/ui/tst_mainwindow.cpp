@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -99,6 +101,17 @@ std::unique_ptr<QMimeData> Carrying(const QStringList& Files)
   Data->setUrls(Urls);
   return Data;
 }
+
+// Moves a drag carrying Data into Window and over it, as the platform does;
+// whether the window would take it there.
+bool DragOver(QWidget* Window, const QMimeData* Data)
+{
+  QDragEnterEvent Enter(QPoint(200, 150), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Window, &Enter);
+  QDragMoveEvent Move(QPoint(210, 160), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Window, &Move);
+  return Enter.isAccepted() && Move.isAccepted();
+}
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -133,6 +146,8 @@ private slots:
   void overviewShowsTheFilesSound();
   void overviewOfAnotherFileStopsTheWorkOnTheFirst();
   void droppedMp3FilesOpen();
+  void droppedFileThatIsNoMp3IsReportedAfterTheDrop_data();
+  void droppedFileThatIsNoMp3IsReportedAfterTheDrop();
   void playAfterTheEndStartsAtTheChosenTime();
   void settingsThatAreNoFileAreReportedAndDefaultsUsed();
   void keys();
@@ -148,6 +163,7 @@ private:
   QImage Timeline() const;
   bool WaitForExactOverview();
   bool Drag(const QStringList& Files);
+  bool LetGo(const QStringList& Files);
   void Drop(const QStringList& Files);
 
   template <class Widget>
@@ -248,22 +264,29 @@ bool TestMainWindow::WaitForExactOverview()
   return QTest::qWaitFor([Strip] { return Strip->Overview() && Strip->Overview()->Exact; }, 20000);
 }
 
-// Whether the window accepts the drag of Files when it enters.
+// Whether the window accepts the drag of Files while it is over the window.
 bool TestMainWindow::Drag(const QStringList& Files)
 {
-  const auto Data = Carrying(Files);
-  QDragEnterEvent Enter(QPoint(200, 150), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(FWindow.get(), &Enter);
-  return Enter.isAccepted();
+  return DragOver(FWindow.get(), Carrying(Files).get());
 }
 
-// A drag that enters the window and is let go there.
+// A drag of Files that enters the window and is let go there; whether the
+// window took the drop. The drag's data is gone once the drop has returned,
+// as when the platform ends a real drag.
+bool TestMainWindow::LetGo(const QStringList& Files)
+{
+  const auto Data = Carrying(Files);
+  DragOver(FWindow.get(), Data.get());
+  QDropEvent Dropped(QPointF(210, 160), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &Dropped);
+  return Dropped.isAccepted();
+}
+
+// A drop and what the window does about it once the drop has returned.
 void TestMainWindow::Drop(const QStringList& Files)
 {
-  Drag(Files);
-  const auto Data = Carrying(Files);
-  QDropEvent Dropped(QPointF(200, 150), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(FWindow.get(), &Dropped);
+  LetGo(Files);
+  QCoreApplication::sendPostedEvents(FWindow.get(), QEvent::MetaCall);
 }
 
 // ---------------------------------------------------------------------------
@@ -927,6 +950,49 @@ void TestMainWindow::droppedMp3FilesOpen()
   QCOMPARE(FWindow->windowTitle(), QString("LOUD.MP3 - Varnholt Trimbrook"));
   // The time fields take no drops of their own: the window gets them.
   QVERIFY(!Edit("EditStart")->acceptDrops());
+}
+
+void TestMainWindow::droppedFileThatIsNoMp3IsReportedAfterTheDrop_data()
+{
+  QTest::addColumn<QByteArray>("Content");
+  QTest::newRow("text") << QByteArray("Eggs, flour, milk.\nNo music in here.\n");
+  QTest::newRow("empty") << QByteArray();
+}
+
+void TestMainWindow::droppedFileThatIsNoMp3IsReportedAfterTheDrop()
+{
+  QFETCH(QByteArray, Content);
+  const QString Notes = FFixtures.filePath("notes.mp3");
+  {
+    QFile File(Notes);
+    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(File.write(Content), Content.size());
+  }
+  CreateWindow();
+
+  // The name says MP3, so the drop is taken; what the file holds is found
+  // out after the drop has returned, and only then is the error shown.
+  QVERIFY(LetGo({Notes}));
+  QVERIFY(FBoxes->Shown.empty());
+  QVERIFY(QTest::qWaitFor([this] { return !FBoxes->Shown.empty(); }));
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));
+  QCOMPARE(FBoxes->Shown[0].Title, ErrorCaption());
+  QCOMPARE(FBoxes->Shown[0].Icon, QMessageBox::Critical);
+  QVERIFY2(FBoxes->Shown[0].Text.startsWith("Stream read error"), qPrintable(FBoxes->Shown[0].Text));
+
+  // The window is as it was before the drop.
+  QCOMPARE(FWindow->windowTitle(), QString("Varnholt Trimbrook"));
+  for (const char* Name : {"btnCut", "btnStart", "btnEnd", "btnPlay"})
+    QVERIFY2(!Button(Name)->isEnabled(), Name);
+  QVERIFY(!Edit("EditEnd")->isEnabled());
+  QVERIFY(!Find<QWidget>("PaintBox1")->isEnabled());
+  QCOMPARE(Find<QLabel>("lblCodec")->text(), QString());
+  QVERIFY(FPlayer->Actions().isEmpty());
+
+  // And it goes on working: an MP3 dropped next opens.
+  Drop({FSong});
+  QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));
 }
 
 void TestMainWindow::playAfterTheEndStartsAtTheChosenTime()
