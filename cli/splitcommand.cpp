@@ -8,6 +8,7 @@
 #include "audiolevels.h"
 #include "dryrun.h"
 #include "mp3cut.h"
+#include "outputfolder.h"
 #include "piecetags.h"
 #include "signalcleanup.h"
 #include "splitplan.h"
@@ -201,7 +202,7 @@ int RunSplit(const TSplitArgs& Args)
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
       throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
-  std::filesystem::create_directories(Folder);
+  const TOutputFolder Out(Folder);
   TSplitWriter Writer(Source, Folder, Args.Overwrite);
   const int64_t Bytes = Writer.Write(Jobs, Progress);
   // From here to the report, a signal either takes the names back before

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mp3cut.h"
+#include "outputfolder.h"
 #include "timeparse.h"
 #include "usage.h"
 
@@ -86,7 +87,7 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
 int RunTrim(const TTrimArgs& Args)
 {
   const TStretch Stretch = StretchOf(Args);
-  std::filesystem::create_directories(Args.OutDir);
+  const TOutputFolder Out(Args.OutDir);  // gone again if no file was trimmed into it
   int Failed = 0;
   for (const auto& File : Args.Files) {
     try {
