@@ -2,7 +2,8 @@
 // written or named (a full or failing disk, a signal, few open files,
 // another split into the same folder), the folder afterwards holds either
 // the whole new set, and the cutter exits 0, or exactly what it held
-// before, and the cutter says why. Faults come from faultinjector.cpp.
+// before, and the cutter says why. A single cut is undone the same way.
+// Faults come from faultinjector.cpp.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -248,6 +249,35 @@ TEST_F(SplitFaults, OverwriteReplacesALinkNeverWhatItLeadsTo)
   EXPECT_EQ(Replaced.Status, 0) << Replaced.Err;
   EXPECT_EQ(Differences(StateOf(Dir.Path()), Pieces(Source)), "");
   EXPECT_EQ(StateOf(Outside.Path()), (TFolderState{{"victim.mp3", "victim"}}));
+}
+
+// A single cut names its file the same way: when the file fails as it is
+// closed, or the folder cannot be synced, once the new file has its name,
+// the old one is put back. A file system that cannot sync folders at all
+// is taken at its word.
+TEST_F(SplitFaults, ACutThatCannotFinishPutsTheOldFileBack)
+{
+  const struct {
+    const char* Fault;
+    int Status;
+    const char* Message;
+  } Cases[] = {{"close 1 EIO", 1, "Stream write error"},
+               {"dirsync 1 EIO", 1, "Cannot sync folder"},
+               {"dirsync 1 EINVAL", 0, ""}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Fault);
+    TTempDir Dir;
+    WriteAll(Dir / "cut.mp3", std::vector<uint8_t>{'o', 'l', 'd'});
+    const auto Run = RunCutter(WithFault(Case.Fault, Dir.Path()),
+                               "cut " + Quoted(Fixture(Source)) + " 2 4 " + Quoted(Dir / "cut.mp3"));
+    EXPECT_EQ(Run.Status, Case.Status) << Run.Err;
+    EXPECT_NE(Run.Err.find(Case.Message), std::string::npos) << Run.Err;
+    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
+    if (Case.Status != 0)
+      EXPECT_EQ(ReadAll(Dir / "cut.mp3"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    else
+      EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
+  }
 }
 
 // A split or a trim that writes nothing takes away the folders it made for
