@@ -131,9 +131,10 @@ public:
   // written. Throws EMP3Error when the piece is empty or starts at or past
   // the end of the audio, ETargetExists ('File "<name>" already exists')
   // with KeepExisting, EFileStreamError when a file cannot be read, created
-  // or written or the source changed while it was being cut. On any failure
-  // no file is left at TargetName, nor a temporary one beside it, and an
-  // existing file of that name is untouched.
+  // or written, its folder cannot be synced ('Cannot sync folder ...'), or
+  // the source changed while it was being cut. On any failure no file is
+  // left at TargetName, nor a temporary one beside it, and an existing file
+  // of that name is as it was.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
 
 private:
@@ -191,8 +192,9 @@ public:
   // Cut does, ETargetExists before any name is given when a name that was
   // to be kept is taken by then, and EInterrupted (see there).
   void Commit();
-  // After a failed Commit: what could not be put back as it was, in words;
-  // empty when everything was.
+  // After a failed Commit (which leaves the batch fit only to be dropped):
+  // what could not be put back as it was, in words; empty when everything
+  // was.
   const std::string& NotUndone() const { return FNotUndone; }
 
 private:

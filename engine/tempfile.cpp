@@ -290,7 +290,9 @@ TFolderHandle::TExchange TTempFile::ExchangeWith(const std::string& Name, std::s
     Aside = std::exchange(FHiddenName, std::string());
     FNamed = true;
   } else {
+    const int Error = errno;  // for the caller's message
     FCleanupSlot = RegisterTempFile(FFolder.Handle(), FHiddenName.c_str());
+    errno = Error;
   }
   return Result;
 }
