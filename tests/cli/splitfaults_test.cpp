@@ -127,7 +127,7 @@ std::ostream& operator<<(std::ostream& Stream, const TFaultCase& Case)
   return Stream << Case.Name << " [" << Case.Fault << "]";
 }
 
-// The calls are counted over a split of 150 pieces: some 600 writes, then
+// The calls are counted over a split of 150 pieces: 300 writes, then
 // 150 syncs, then the names (two of them swapped with the files that held
 // them), 150 closes, the folder's sync.
 TEST_F(SplitFaults, EitherTheWholeSetOrTheFolderAsItWas)
@@ -144,12 +144,12 @@ TEST_F(SplitFaults, EitherTheWholeSetOrTheFolderAsItWas)
       {"the folder cannot be synced at all", "dirsync 1 EINVAL", 0, ""},
       {"no swaps: old files moved aside", "renameat2 1 EINVAL", 0, ""},
       {"no swaps, then a link fails", "renameat2 1 EINVAL; linkat 120 EIO", 1, "120.mp3\". Input/output error"},
-      {"SIGTERM while writing", "write 300 SIGTERM", 128 + SIGTERM, nullptr},
+      {"SIGTERM while writing", "write 150 SIGTERM", 128 + SIGTERM, nullptr},
       {"SIGINT while naming", "linkat 75 SIGINT", 128 + SIGINT,
        "Interrupted by SIGINT while the pieces were being named"},
       {"SIGHUP once all are named", "dirsync 1 SIGHUP", 128 + SIGHUP, "Interrupted by SIGHUP"},
       {"few open files", "", 0, "", true, true},
-      {"few open files, SIGTERM while writing", "write 300 SIGTERM", 128 + SIGTERM, nullptr, true, true},
+      {"few open files, SIGTERM while writing", "write 150 SIGTERM", 128 + SIGTERM, nullptr, true, true},
       {"few open files, naming a closed piece fails", "renameat2 60 EIO", 1, "Input/output error", true, true},
       {"keeping files, a link fails", "linkat 75 EIO", 1, "075.mp3\". Input/output error", false},
   };
@@ -289,7 +289,7 @@ TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
   const struct {
     const char* Fault;
     int Status;
-  } Splits[] = {{"write 200 ENOSPC", 1}, {"write 300 SIGTERM", 128 + SIGTERM}, {"linkat 75 SIGINT", 128 + SIGINT}};
+  } Splits[] = {{"write 200 ENOSPC", 1}, {"write 150 SIGTERM", 128 + SIGTERM}, {"linkat 75 SIGINT", 128 + SIGINT}};
   for (const auto& Split : Splits) {
     SCOPED_TRACE(Split.Fault);
     const auto Run = RunCutter(WithFault(Split.Fault, Dir.Path()), SplitArguments(Fixture(Source), Out, false));
