@@ -9,10 +9,12 @@
 #include "dryrun.h"
 #include "mp3cut.h"
 #include "optionchecks.h"
+#include "outputfolder.h"
 #include "piecetags.h"
 #include "printable.h"
-#include "splitwriter.h"
+#include "signalcleanup.h"
 #include "splitplan.h"
+#include "splitwriter.h"
 #include "usage.h"
 
 namespace {
@@ -201,15 +203,23 @@ int RunSplit(const TSplitArgs& Args)
   std::vector<TPieceJob> Jobs;
   const TPieceTagger Tagger(Args.File, Args.CopyTags, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   for (const auto& Piece : Pieces)
-    Jobs.push_back({Piece.Start, Piece.End, (std::filesystem::path(Folder) / Piece.FileName).string(),
-                    Tagger.Render(TagsOf(Plan, Piece))});
+    Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece))});
   if (!Args.Overwrite)
-    if (const std::string Taken = FirstTakenName(Jobs); !Taken.empty())
+    if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
       throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
-  std::filesystem::create_directories(Folder);
-  const int64_t Bytes = WritePieces(Source, Jobs, Args.Overwrite, Progress);
+  const TOutputFolder Out(Folder);
+  TSplitWriter Writer(Source, Folder, Args.Overwrite);
+  const int64_t Bytes = Writer.Write(Jobs, Progress);
+  // From here to the report, a signal either takes the names back before
+  // they are all given, or comes too late to: the run then ends as the
+  // success it is, and reports it.
+  const TCleanupSignalsHeld Held;
+  Writer.Commit();
   for (const auto& Job : Jobs)
-    std::printf("Wrote %s\n", Job.FileName.c_str());
+    std::printf("Wrote %s\n", (std::filesystem::path(Folder) / Job.Name).c_str());
   std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
+  std::fflush(stdout);
+  while (TakePendingCleanupSignal() != 0) {
+  }
   return 0;
 }

@@ -1,4 +1,5 @@
-// Writing the pieces of one split, all from one analysed source.
+// Writing the pieces of one split, all from one analysed source, into one
+// folder: all of them get their names, or none does.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,32 @@
 
 struct TPieceJob {
   int64_t Start = 0, End = 0;  // the source's samples [Start, End)
-  std::string FileName;        // where the piece goes
+  std::string Name;            // its file name in the output folder
   std::vector<uint8_t> Tag;    // its ID3v2 tag, complete
 };
 
-// The first target whose name is taken, or nothing.
-std::string FirstTakenName(const std::vector<TPieceJob>& Jobs);
+// The first of the pieces' names that is taken in Folder, or nothing.
+std::string FirstTakenName(const std::string& Folder, const std::vector<TPieceJob>& Jobs);
 
-// Writes every piece and returns the bytes written. Pieces are named in
-// batches, once a batch is whole and on disk. Unless Overwrite, a name
-// taken meanwhile is never replaced (the engine's keep-existing mode). When a
-// piece fails (a full disk, a name taken meanwhile) the pieces this run has
-// written under names that were free are removed again, and the error says
-// so; files that were there before are never touched, except those that
-// Overwrite allowed to be replaced, which are not restored.
-int64_t WritePieces(TMp3Source& Source, const std::vector<TPieceJob>& Jobs, bool Overwrite, TProgress& Progress);
+// Unless Overwrite, a name taken meanwhile is never replaced (the engine's
+// keep-existing mode); with Overwrite, a file or symbolic link that holds a
+// piece's name is replaced (the link itself, never what it leads to). Every
+// error says why, then what became of the folder: nothing was written and
+// the files that were there are as they were, or what could not be put back.
+class TSplitWriter {
+public:
+  TSplitWriter(TMp3Source& Source, const std::string& Folder, bool Overwrite);
+
+  // Writes every piece, none under its name yet; returns the bytes written.
+  int64_t Write(const std::vector<TPieceJob>& Jobs, TProgress& Progress);
+  // Names all pieces at once. EInterrupted keeps its type (and signal).
+  void Commit();
+
+private:
+  std::string Outcome() const;
+
+  TCutBatch FBatch;
+  std::string FFolder;
+  bool FOverwrite;
+  size_t FReplacing = 0;  // names that held a file when the writing began
+};

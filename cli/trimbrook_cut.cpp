@@ -7,11 +7,13 @@
 // it cannot follow.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "cutcommand.h"
+#include "mp3cut.h"
 #include "names.h"
 #include "printable.h"
 #include "splitcommand.h"
@@ -105,6 +107,12 @@ int main(int argc, char** argv)
 {
   try {
     return Run(argc, argv);
+  } catch (const EInterrupted& Interrupted) {
+    std::fprintf(stderr, "trimbrook-cut: %s\n", Interrupted.what());
+    // Ended by the signal after all, so that whoever sent it sees it did.
+    std::signal(Interrupted.Signal(), SIG_DFL);
+    std::raise(Interrupted.Signal());
+    return 1;
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "trimbrook-cut: %s\n", Printable(Error.what()).c_str());
     return 1;

@@ -6,6 +6,7 @@
 
 #include "mp3cut.h"
 #include "optionchecks.h"
+#include "outputfolder.h"
 #include "printable.h"
 #include "timeparse.h"
 #include "usage.h"
@@ -92,10 +93,7 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
 int RunTrim(const TTrimArgs& Args)
 {
   const TStretch Stretch = StretchOf(Args);
-  std::error_code Error;
-  std::filesystem::create_directories(Args.OutDir, Error);
-  if (Error)
-    throw std::runtime_error("Cannot create the folder \"" + Args.OutDir + "\". " + Error.message());
+  const TOutputFolder Out(Args.OutDir);  // gone again if no file was trimmed into it
   int Failed = 0;
   for (const auto& File : Args.Files) {
     try {

@@ -9,10 +9,10 @@
 //   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags, byte for byte
 //   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
 //
-//   TCutBatch Tracks(Source);                // many pieces, named together once all are on disk
+//   TCutBatch Tracks(Source, "tracks");      // many pieces in one folder, named together once all are on disk
 //   Tracks.Add(First, "01.mp3");
 //   Tracks.Add(Second, "02.mp3");
-//   Tracks.Commit();
+//   Tracks.Commit();                         // all have their names, or none
 //
 // Positions are samples (per channel) of what a gapless decoder plays of the
 // source: sample 0 is the first sample of music, behind the encoder's delay.
@@ -57,6 +57,21 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A SIGINT, SIGTERM or SIGHUP arrived while a batch was being named. The
+// names given were taken back and the signal taken off the pending ones, so
+// that the caller can say what happened before it ends the program as the
+// signal would have (POSIX only).
+class EInterrupted : public std::runtime_error {
+public:
+  explicit EInterrupted(int Signal);
+  // The same signal, with a message of the caller's.
+  EInterrupted(int Signal, const std::string& Message) : std::runtime_error(Message), FSignal(Signal) {}
+  int Signal() const { return FSignal; }
+
+private:
+  int FSignal;
+};
+
 // The file holds no MPEG audio the engine can cut ('Stream read error: "<name>"
 // holds no MPEG audio', or 'is cut short: ...'), or the request does not fit
 // the file.
@@ -84,6 +99,7 @@ class TFrameIndex;
 struct TCutSource;
 class TPieceWriter;
 class TMP3;
+class TFolderHandle;
 struct TPendingPiece;
 
 class TMp3Source {
@@ -118,9 +134,10 @@ public:
   // written. Throws EMP3Error when the piece is empty or starts at or past
   // the end of the audio, ETargetExists ('File "<name>" already exists')
   // with KeepExisting, EFileStreamError when a file cannot be read, created
-  // or written or the source changed while it was being cut. On any failure
-  // no file is left at TargetName, nor a temporary one beside it, and an
-  // existing file of that name is untouched.
+  // or written, its folder cannot be synced ('Cannot sync folder ...'), or
+  // the source changed while it was being cut. On any failure no file is
+  // left at TargetName, nor a temporary one beside it, and an existing file
+  // of that name is as it was.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
 
 private:
@@ -130,11 +147,14 @@ private:
   // The layout that Request asks for, at the positions it gives; throws
   // EMP3Error for an empty piece or one that starts past the end.
   TLayoutWriter LayoutOf(const TCutRequest& Request) const;
-  // The steps every cut takes around its layout: the target checked, the
-  // piece written complete into a file without the target's name...
-  std::unique_ptr<TPendingPiece> WriteUnnamed(const TCutRequest& Request, const std::string& TargetName,
-                                              const TLayoutWriter& Layout);
-  // ... the source checked, and the file put in place.
+  // Refuses a target that is the source itself, or whose name is taken
+  // when the request says KeepExisting.
+  void CheckTarget(const TCutRequest& Request, const std::string& TargetName) const;
+  // Writes the piece into Target; returns its size.
+  int64_t WriteInto(const TCutRequest& Request, TFileStream& Target, const TLayoutWriter& Layout);
+  // A whole cut around its layout: the target checked, the piece written
+  // into a file without the target's name, the source checked, and the
+  // file put in place.
   int64_t WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout);
   TFrameIndex* Frames();
 
@@ -144,27 +164,46 @@ private:
   std::unique_ptr<TFrameIndex> FFrames;  // made by the first cut that needs it
 };
 
-// Pieces of one source written as one: each is cut complete into a file
-// without its name, then Commit waits for the disk once for all of them and
-// names them all. Until Commit returns no piece has its name, and when it
-// fails none keeps one it did not replace. A batch holds two open files a
-// piece: a caller with thousands of pieces commits every few dozen.
+// Pieces of one source written as one, into one folder: each is cut
+// complete into a file without its name, then Commit waits for the disk
+// once for all of them and names them all in one step that can be taken
+// back (foldernaming.h). Until Commit returns no piece has its name, and
+// when it fails every name in the folder is as it was before.
+//
+// A piece waiting for its name holds an open file, up to half of what the
+// process may have open (the batch raises its soft limit to the hard one);
+// the pieces beyond wait closed under hidden names (".tb" and 8 hex
+// digits), which SIGINT, SIGTERM and SIGHUP remove but a SIGKILL or a crash
+// leaves behind. Pieces without a name at all vanish with the process.
 class TCutBatch {
 public:
-  explicit TCutBatch(TMp3Source& Source);
+  // The pieces go into Folder, which must exist. Throws
+  // 'Cannot create file "<Folder>". <reason>' when it cannot be opened.
+  TCutBatch(TMp3Source& Source, const std::string& Folder);
   // Pieces not committed are dropped.
   ~TCutBatch();
   TCutBatch(const TCutBatch&) = delete;
   TCutBatch& operator=(const TCutBatch&) = delete;
 
-  // Writes the piece, as TMp3Source::Cut does, but leaves it without its
-  // name. Returns its size.
-  int64_t Add(const TCutRequest& Request, const std::string& TargetName);
+  // Writes the piece, as TMp3Source::Cut does, into a file that is to be
+  // Name in the folder, but leaves it without its name. Returns its size.
+  int64_t Add(const TCutRequest& Request, const std::string& Name);
   int64_t Count() const { return static_cast<int64_t>(FPieces.size()); }
-  // Checks the source, syncs all pieces and names them. Throws as Cut does.
+  // Checks the source, syncs all pieces and names them. Another run naming
+  // pieces in the same folder at the same time (through a TCutBatch or a
+  // Cut) is waited for, so its names and these are never mixed. Throws as
+  // Cut does, ETargetExists before any name is given when a name that was
+  // to be kept is taken by then, and EInterrupted (see there).
   void Commit();
+  // After a failed Commit (which leaves the batch fit only to be dropped):
+  // what could not be put back as it was, in words; empty when everything
+  // was.
+  const std::string& NotUndone() const { return FNotUndone; }
 
 private:
   TMp3Source& FSource;
+  std::unique_ptr<TFolderHandle> FFolder;
   std::vector<std::unique_ptr<TPendingPiece>> FPieces;
+  size_t FOpenPieces = 0;
+  std::string FNotUndone;
 };

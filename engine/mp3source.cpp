@@ -1,14 +1,19 @@
 // TMp3Source: one analysed file, any number of cuts.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
 #include "atomicfile.h"
+#include "folderhandle.h"
+#include "foldernaming.h"
 #include "frameindex.h"
 #include "mp3cut.h"
 #include "piecewriter.h"
+#include "signalcleanup.h"
 #include "streamlayout.h"
+#include "tempfile.h"
 
 namespace {
 
@@ -35,6 +40,26 @@ void RefuseSourceAsTarget(const std::string& SourceName, const std::string& Targ
   std::error_code Error;
   if (std::filesystem::equivalent(PathOf(SourceName), PathOf(TargetName), Error))
     throw EMP3Error("Cannot create file \"" + TargetName + "\". It is the file being cut");
+}
+
+const char* SignalName(int Signal)
+{
+  switch (Signal) {
+  case SIGINT:
+    return "SIGINT";
+  case SIGTERM:
+    return "SIGTERM";
+#ifdef SIGHUP
+  case SIGHUP:
+    return "SIGHUP";
+#endif
+#ifdef SIGXFSZ
+  case SIGXFSZ:
+    return "SIGXFSZ";
+#endif
+  default:
+    return "a signal";
+  }
 }
 
 // The source's frames that hold its samples [Start, End).
@@ -80,26 +105,6 @@ TFrameIndex* TMp3Source::Frames()
   return FLayout->IsVBR ? FFrames.get() : nullptr;
 }
 
-// A piece written complete, still without the target's name.
-struct TPendingPiece {
-  std::string TargetName;
-  bool Replace = false;
-  TAtomicFile File;
-  int64_t Size = 0;
-
-  TPendingPiece(const std::string& Target, bool ReplaceExisting)
-      : TargetName(Target), Replace(ReplaceExisting), File(Target)
-  {
-  }
-  // Gives the piece its name; a name taken meanwhile is never replaced
-  // unless the request said so.
-  void Name()
-  {
-    if (!File.CommitUnsynced(Replace))
-      throw ETargetExists(TargetExistsMessage(TargetName));
-  }
-};
-
 TMp3Source::TLayoutWriter TMp3Source::LayoutOf(const TCutRequest& Request) const
 {
   if (Request.End <= Request.Start)
@@ -121,38 +126,101 @@ int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetNam
   return WritePiece(Request, TargetName, LayoutOf(Request));
 }
 
-std::unique_ptr<TPendingPiece> TMp3Source::WriteUnnamed(const TCutRequest& Request, const std::string& TargetName,
-                                                        const TLayoutWriter& Layout)
+void TMp3Source::CheckTarget(const TCutRequest& Request, const std::string& TargetName) const
 {
   RefuseSourceAsTarget(FFileName, TargetName);
-  const bool Replace = Request.Mode == TTargetMode::ReplaceExisting;
-  if (!Replace && NameTaken(TargetName))
+  if (Request.Mode == TTargetMode::KeepExisting && NameTaken(TargetName))
     throw ETargetExists(TargetExistsMessage(TargetName));
+}
 
-  auto Pending = std::make_unique<TPendingPiece>(TargetName, Replace);
+int64_t TMp3Source::WriteInto(const TCutRequest& Request, TFileStream& Target, const TLayoutWriter& Layout)
+{
   TCutSource Source{FSource, *FLayout, Frames()};
-  TPieceWriter Piece(Source, Request, Pending->File.Stream());
+  TPieceWriter Piece(Source, Request, Target);
   Layout(Source, Piece);
-  Pending->Size = Piece.Size();
-  return Pending;
+  return Piece.Size();
 }
 
 int64_t TMp3Source::WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout)
 {
-  const auto Pending = WriteUnnamed(Request, TargetName, Layout);
+  CheckTarget(Request, TargetName);
+  TAtomicFile File(TargetName);
+  const int64_t Size = WriteInto(Request, File.Stream(), Layout);
   FSource.CheckUnchanged(FFileName);
-  Pending->Name();
-  Pending->File.SyncFolder();
-  return Pending->Size;
+  if (!File.Commit(Request.Mode == TTargetMode::ReplaceExisting))
+    throw ETargetExists(TargetExistsMessage(TargetName));
+  return Size;
 }
 
-TCutBatch::TCutBatch(TMp3Source& Source) : FSource(Source) {}
+EInterrupted::EInterrupted(int Signal)
+    : std::runtime_error(std::string("Interrupted by ") + SignalName(Signal) + " while the pieces were being named"),
+      FSignal(Signal)
+{
+}
+
+// A piece written complete, still without its name.
+struct TPendingPiece {
+  std::string Name, ShownName;
+  bool Replace = false;
+  TTempFile File;
+  int64_t Size = 0;
+
+  TPendingPiece(const std::string& FileName, const TFolderHandle& Folder, bool ReplaceExisting)
+      : Name(FileName), ShownName(Folder.PathOf(FileName)), Replace(ReplaceExisting), File(Folder, ShownName)
+  {
+  }
+};
+
+namespace {
+
+void StopIfInterrupted()
+{
+  if (const int Signal = TakePendingCleanupSignal())
+    throw EInterrupted(Signal);
+}
+
+// Names every piece, or throws with the names given so far still to be
+// taken back. Without ReplaceExisting a taken name stops the batch before
+// any name is given.
+void NameAll(const std::vector<std::unique_ptr<TPendingPiece>>& Pieces, const TFolderHandle& Folder,
+             TFolderNaming& Naming)
+{
+  for (const auto& Piece : Pieces)
+    if (!Piece->Replace && Folder.Entry(Piece->Name))
+      throw ETargetExists(TargetExistsMessage(Piece->ShownName));
+  for (const auto& Piece : Pieces) {
+    StopIfInterrupted();
+    if (!Naming.Place(Piece->File, Piece->Name, Piece->ShownName, Piece->Replace))
+      throw ETargetExists(TargetExistsMessage(Piece->ShownName));
+  }
+  // A file that fails as it closes may not hold what was written.
+  for (const auto& Piece : Pieces)
+    Piece->File.Close();
+  Naming.Sync();
+  StopIfInterrupted();
+  Naming.Finish();
+}
+
+} // namespace
+
+TCutBatch::TCutBatch(TMp3Source& Source, const std::string& Folder)
+    : FSource(Source), FFolder(std::make_unique<TFolderHandle>(Folder, Folder))
+{
+}
 
 TCutBatch::~TCutBatch() = default;
 
-int64_t TCutBatch::Add(const TCutRequest& Request, const std::string& TargetName)
+int64_t TCutBatch::Add(const TCutRequest& Request, const std::string& Name)
 {
-  FPieces.push_back(FSource.WriteUnnamed(Request, TargetName, FSource.LayoutOf(Request)));
+  const auto Layout = FSource.LayoutOf(Request);
+  FSource.CheckTarget(Request, FFolder->PathOf(Name));
+  auto Piece = std::make_unique<TPendingPiece>(Name, *FFolder, Request.Mode == TTargetMode::ReplaceExisting);
+  Piece->Size = FSource.WriteInto(Request, Piece->File.Stream(), Layout);
+  if (FOpenPieces < TempFilesKeptOpen())
+    ++FOpenPieces;
+  else
+    Piece->File.Park();
+  FPieces.push_back(std::move(Piece));
   return FPieces.back()->Size;
 }
 
@@ -160,25 +228,19 @@ void TCutBatch::Commit()
 {
   if (FPieces.empty())
     return;
+  FNotUndone.clear();
   FSource.FSource.CheckUnchanged(FSource.FFileName);
   // One wait for the disk: each piece's own sync then finds its bytes there.
-  FPieces.front()->File.Stream().SyncFileSystem();
-  std::vector<std::string> Named;  // under names that were free
+  FFolder->SyncFileSystem();
+  for (const auto& Piece : FPieces)
+    Piece->File.Sync();
+  TFolderNaming Naming(*FFolder);
   try {
-    for (const auto& Piece : FPieces) {
-      const bool WasFree = !NameTaken(Piece->TargetName);
-      Piece->Name();
-      if (WasFree)
-        Named.push_back(Piece->TargetName);
-    }
-  } catch (...) {
-    for (const auto& Name : Named) {
-      std::error_code Error;
-      std::filesystem::remove(PathOf(Name), Error);
-    }
+    NameAll(FPieces, *FFolder, Naming);
+  } catch (const std::exception&) {
+    FNotUndone = Naming.Undo();
     throw;
   }
-  for (const auto& Piece : FPieces)
-    Piece->File.SyncFolder();
   FPieces.clear();
+  FOpenPieces = 0;
 }

@@ -4,16 +4,23 @@
 
 int RegisterTempFile(int, const char*) { return -1; }
 void UnregisterTempFile(int) {}
+int RegisterTempFolder(const char*) { return -1; }
+void UnregisterTempFolder(int) {}
 TCleanupSignalsHeld::TCleanupSignalsHeld() {}
 TCleanupSignalsHeld::~TCleanupSignalsHeld() {}
+int TakePendingCleanupSignal() { return 0; }
 
 #else
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <iterator>
+#include <new>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -23,26 +30,62 @@ namespace {
 
 constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int Free = -1;
-constexpr int Filling = -2;
 
-// The handler may run at any moment in any thread, so a slot is published
-// by storing its folder last, and read through lock-free atomics only.
+// The handler may run at any moment, so a slot is published by storing its
+// folder last, and the handler reads through lock-free atomics only.
 struct TSlot {
   std::atomic<int> Folder{Free};
-  char Name[64] = {};
+  char Name[256] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<TSlot*>::is_always_lock_free);
 
-TSlot Slots[64];
+// Slots come in chunks that double in size, made as they are needed and
+// never freed: a split may hold thousands of files at once, and the handler
+// must never see memory go away under it.
+constexpr int FirstChunkSize = 64;
+constexpr int ChunkCount = 24;
+std::atomic<TSlot*> Chunks[ChunkCount];
+std::mutex Registering;  // registrations, never the handler
+int FirstMaybeFree = 0;  // under Registering
+
+int ChunkSize(int Chunk)
+{
+  return FirstChunkSize << Chunk;
+}
+
+// The slot with number Slot, or nullptr when its chunk is not made.
+TSlot* SlotAt(int Slot)
+{
+  for (int Chunk = 0; Chunk < ChunkCount; ++Chunk) {
+    if (Slot < ChunkSize(Chunk)) {
+      TSlot* Slots = Chunks[Chunk].load();
+      return Slots ? Slots + Slot : nullptr;
+    }
+    Slot -= ChunkSize(Chunk);
+  }
+  return nullptr;
+}
+
+// Created folders, newest last; like a file's slot, published last.
+struct TFolderSlot {
+  std::atomic<bool> Used{false};
+  char Path[4096] = {};
+};
+TFolderSlot Folders[16];
 
 extern "C" void RemoveTempFilesAndDie(int Signal)
 {
   const int SavedErrno = errno;
-  for (TSlot& Slot : Slots) {
-    const int Folder = Slot.Folder.load();
-    if (Folder >= 0)
-      ::unlinkat(Folder, Slot.Name, 0);
+  for (int Chunk = 0; Chunk < ChunkCount; ++Chunk) {
+    TSlot* Slots = Chunks[Chunk].load();
+    for (int i = 0; Slots && i < ChunkSize(Chunk); ++i)
+      if (const int Folder = Slots[i].Folder.load(); Folder >= 0)
+        ::unlinkat(Folder, Slots[i].Name, 0);
   }
+  for (int i = static_cast<int>(std::size(Folders)) - 1; i >= 0; --i)
+    if (Folders[i].Used.load())
+      ::rmdir(Folders[i].Path);
   struct sigaction Default = {};
   Default.sa_handler = SIG_DFL;
   sigemptyset(&Default.sa_mask);
@@ -68,29 +111,83 @@ void InstallHandlers()
   }
 }
 
+void InstallHandlersOnce()
+{
+  static std::once_flag Installed;
+  std::call_once(Installed, InstallHandlers);
+}
+
+// A free slot, its chunk made if need be; -1 when memory runs out.
+int TakeFreeSlot()
+{
+  int Base = 0;
+  for (int Chunk = 0; Chunk < ChunkCount; Base += ChunkSize(Chunk), ++Chunk) {
+    if (FirstMaybeFree >= Base + ChunkSize(Chunk))
+      continue;
+    TSlot* Slots = Chunks[Chunk].load();
+    if (!Slots) {
+      Slots = new (std::nothrow) TSlot[static_cast<size_t>(ChunkSize(Chunk))];
+      if (!Slots)
+        return -1;
+      Chunks[Chunk].store(Slots);
+    }
+    for (int i = std::max(0, FirstMaybeFree - Base); i < ChunkSize(Chunk); ++i)
+      if (Slots[i].Folder.load() == Free) {
+        FirstMaybeFree = Base + i + 1;
+        return Base + i;
+      }
+  }
+  return -1;
+}
+
 } // namespace
 
 int RegisterTempFile(int Folder, const char* Name)
 {
-  static std::once_flag Installed;
-  std::call_once(Installed, InstallHandlers);
+  InstallHandlersOnce();
   if (Folder < 0 || std::strlen(Name) >= sizeof(TSlot::Name))
     return -1;
-  for (int i = 0; i < static_cast<int>(std::size(Slots)); ++i) {
-    int Expected = Free;
-    if (!Slots[i].Folder.compare_exchange_strong(Expected, Filling))
+  const std::lock_guard Lock(Registering);
+  const int Slot = TakeFreeSlot();
+  if (Slot < 0)
+    return -1;
+  TSlot* Taken = SlotAt(Slot);
+  std::strcpy(Taken->Name, Name);
+  Taken->Folder.store(Folder);
+  return Slot;
+}
+
+void UnregisterTempFile(int Slot)
+{
+  if (Slot < 0)
+    return;
+  const std::lock_guard Lock(Registering);
+  if (TSlot* Taken = SlotAt(Slot)) {
+    Taken->Folder.store(Free);
+    FirstMaybeFree = std::min(FirstMaybeFree, Slot);
+  }
+}
+
+int RegisterTempFolder(const char* Path)
+{
+  InstallHandlersOnce();
+  if (std::strlen(Path) >= sizeof(TFolderSlot::Path))
+    return -1;
+  const std::lock_guard Lock(Registering);
+  for (int i = 0; i < static_cast<int>(std::size(Folders)); ++i) {
+    if (Folders[i].Used.load())
       continue;
-    std::strcpy(Slots[i].Name, Name);
-    Slots[i].Folder.store(Folder);
+    std::strcpy(Folders[i].Path, Path);
+    Folders[i].Used.store(true);
     return i;
   }
   return -1;
 }
 
-void UnregisterTempFile(int Slot)
+void UnregisterTempFolder(int Slot)
 {
-  if (Slot >= 0 && Slot < static_cast<int>(std::size(Slots)))
-    Slots[Slot].Folder.store(Free);
+  if (Slot >= 0 && Slot < static_cast<int>(std::size(Folders)))
+    Folders[Slot].Used.store(false);
 }
 
 TCleanupSignalsHeld::TCleanupSignalsHeld()
@@ -105,6 +202,24 @@ TCleanupSignalsHeld::TCleanupSignalsHeld()
 TCleanupSignalsHeld::~TCleanupSignalsHeld()
 {
   pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+}
+
+int TakePendingCleanupSignal()
+{
+  sigset_t Pending;
+  if (sigpending(&Pending) != 0)
+    return 0;
+  for (const int Signal : CleanupSignals) {
+    if (!sigismember(&Pending, Signal))
+      continue;
+    sigset_t One;
+    sigemptyset(&One);
+    sigaddset(&One, Signal);
+    const timespec Now = {0, 0};
+    if (sigtimedwait(&One, nullptr, &Now) == Signal)
+      return Signal;
+  }
+  return 0;
 }
 
 #endif

@@ -1,6 +1,7 @@
 // Temporary files that a terminating signal must not leave behind: SIGINT
 // (Ctrl+C), SIGTERM, SIGHUP and SIGXFSZ (a file size limit) remove the
-// registered files and then end the program as the signal would have.
+// registered files, then the registered folders (the last registered first,
+// and only when empty), and then end the program as the signal would have.
 // Signals that the program ignores or handles itself are left alone. POSIX
 // only; elsewhere registering does nothing.
 #pragma once
@@ -10,13 +11,20 @@
 #endif
 
 // Registers Name in the folder whose handle is Folder (both must stay valid
-// until unregistered). Returns the slot to unregister, or -1 when all slots
-// are taken (the file is then only removed by its owner).
+// until unregistered). Returns the slot to unregister, or -1 when Name is
+// too long or memory runs out (the file is then only removed by its owner).
+// There is no limit on how many files are registered at once.
 int RegisterTempFile(int Folder, const char* Name);
 void UnregisterTempFile(int Slot);
 
+// The same for a folder the program created, by its path; a signal removes
+// it only if it is empty by then. Returns the slot, or -1.
+int RegisterTempFolder(const char* Path);
+void UnregisterTempFolder(int Slot);
+
 // Holds the cleanup signals back in this thread while it lives: between
-// creating a file and registering it, a signal would leave it behind.
+// creating a file and registering it, a signal would leave it behind; while
+// files are being named, one would leave some named and some not.
 class TCleanupSignalsHeld {
 public:
   TCleanupSignalsHeld();
@@ -29,3 +37,7 @@ private:
   sigset_t FSaved;  // the thread's signal mask before
 #endif
 };
+
+// A cleanup signal that arrived while held, taken off the pending signals so
+// that it is not delivered when the hold ends; 0 when none is pending.
+int TakePendingCleanupSignal();

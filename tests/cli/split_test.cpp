@@ -365,8 +365,8 @@ TEST(Split, WithoutTheTagModuleCutsWorkAndASplitSaysWhy)
   EXPECT_TRUE(Pieces.Files().empty());
 }
 
-// A disk that fills up halfway: the pieces of this run are removed again and
-// the error says so; the file that was there before stays.
+// A disk that fills up halfway: no piece is left and the error says so; the
+// file that was there before stays.
 TEST(Split, AFullDiskLeavesNoPieceBehind)
 {
   if (::geteuid() != 0)
@@ -382,8 +382,7 @@ TEST(Split, AFullDiskLeavesNoPieceBehind)
   const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 5 --out " +
                                       Quoted(Dir.Path())));
   EXPECT_EQ(Result.ExitCode, 1);
-  EXPECT_NE(Result.Err.find("removed the "), std::string::npos) << Result.Err;
-  EXPECT_NE(Result.Err.find(" piece(s) this run had written"), std::string::npos) << Result.Err;
+  EXPECT_NE(Result.Err.find("; nothing was written"), std::string::npos) << Result.Err;
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"before.txt"});
   const auto Before = ReadAll(Dir / "before.txt");
   EXPECT_EQ(std::string(Before.begin(), Before.end()), "there before");

@@ -21,9 +21,9 @@ TEST(CutBatch, PiecesTakeTheirNamesTogetherAndAreTheSingleCuts)
   TTempDir Dir;
   TMp3Source Source(Fixture("vbr_stereo_44k.mp3"));
   {
-    TCutBatch Batch(Source);
-    Batch.Add(PieceOf(Source, 0, 10), Dir / "1.mp3");
-    Batch.Add(PieceOf(Source, 10, 30), Dir / "2.mp3");
+    TCutBatch Batch(Source, Dir.Path().string());
+    Batch.Add(PieceOf(Source, 0, 10), "1.mp3");
+    Batch.Add(PieceOf(Source, 10, 30), "2.mp3");
     EXPECT_TRUE(Dir.Files().empty()) << "a piece has its name before the commit";
     Batch.Commit();
   }
@@ -37,14 +37,14 @@ TEST(CutBatch, FailedOrDroppedBatchLeavesNothingOfItsOwn)
   TTempDir Dir;
   TMp3Source Source(Fixture("cbr_info_44k.mp3"));
   {
-    TCutBatch Dropped(Source);
-    Dropped.Add(PieceOf(Source, 0, 5), Dir / "dropped.mp3");
+    TCutBatch Dropped(Source, Dir.Path().string());
+    Dropped.Add(PieceOf(Source, 0, 5), "dropped.mp3");
   }
   EXPECT_TRUE(Dir.Files().empty());
 
-  TCutBatch Batch(Source);
-  Batch.Add(PieceOf(Source, 0, 5), Dir / "1.mp3");
-  Batch.Add(PieceOf(Source, 5, 10), Dir / "2.mp3");
+  TCutBatch Batch(Source, Dir.Path().string());
+  Batch.Add(PieceOf(Source, 0, 5), "1.mp3");
+  Batch.Add(PieceOf(Source, 5, 10), "2.mp3");
   // Another program takes the second name before the commit.
   WriteAll(Dir / "2.mp3", std::vector<uint8_t>{'k', 'e', 'e', 'p'});
   EXPECT_THROW(Batch.Commit(), ETargetExists);
