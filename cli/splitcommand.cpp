@@ -37,6 +37,19 @@ void WarnAboutOtherFiles(const TCueSheet& Sheet, const std::string& SheetName, c
                    SheetName.c_str(), Named.c_str(), Mp3.c_str());
 }
 
+// Damage is passed over; the search goes on behind it, and says where it was.
+void WarnAboutDamage(const TLevelEnvelope& Levels, const std::string& File)
+{
+  for (const TDamage& Damage : Levels.Damage) {
+    char Lost[64] = "the length lost is not known";
+    if (Damage.End > Damage.Start)
+      std::snprintf(Lost, sizeof Lost, "%.3f s of audio lost",
+                    static_cast<double>(Damage.End - Damage.Start) / Levels.SampleRate);
+    std::fprintf(stderr, "trimbrook-cut: warning: \"%s\" is damaged at %s (%s); no silence is looked for there\n",
+                 File.c_str(), FormatSamples(Damage.Start, Levels.SampleRate).c_str(), Lost);
+  }
+}
+
 // The silences the levels show, on the source's own sample count: the
 // decoder's count can differ from the analysis' by a few samples at the end.
 std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clock, TProgress& Progress)
@@ -50,6 +63,7 @@ std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clo
         Progress.Searching(SoFar.SampleCount, Clock.SampleCount);
       });
   Progress.Finish();
+  WarnAboutDamage(Levels, Args.File);
   auto Silences = FindSilences(Levels, Args.ThresholdDbfs, MinSeconds);
   for (auto& Silence : Silences) {
     Silence.Start = std::min(Silence.Start, Clock.SampleCount);
