@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mp3cut.h"
+#include "shortpiece.h"
 #include "timeparse.h"
 
 namespace {
@@ -50,5 +51,6 @@ int RunCut(const TCutArgs& Args)
   Request.Mode = TTargetMode::ReplaceExisting;
   Source.Cut(Request, Args.Target);
   std::printf("Wrote %s\n", Args.Target.c_str());
+  WarnAboutFfmpegLeadIn(Source, Request, Args.Target);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "dryrun.h"
 #include "mp3cut.h"
 #include "piecetags.h"
+#include "shortpiece.h"
 #include "splitwriter.h"
 #include "splitplan.h"
 #include "usage.h"
@@ -217,8 +218,13 @@ int RunSplit(const TSplitArgs& Args)
       throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
   std::filesystem::create_directories(Folder);
   const int64_t Bytes = WritePieces(Source, Jobs, Args.Overwrite, Progress);
-  for (const auto& Job : Jobs)
+  for (const auto& Job : Jobs) {
     std::printf("Wrote %s\n", Job.FileName.c_str());
+    TCutRequest Request;
+    Request.Start = Job.Start;
+    Request.End = Job.End;
+    WarnAboutFfmpegLeadIn(Source, Request, Job.FileName);
+  }
   std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
   return 0;
 }

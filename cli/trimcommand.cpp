@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mp3cut.h"
+#include "shortpiece.h"
 #include "timeparse.h"
 #include "usage.h"
 
@@ -59,7 +60,9 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
   }
   Request.IncludeTags = Args.CopyTags;
   Request.Mode = TTargetMode::KeepExisting;
-  return Source.Cut(Request, Target.string());
+  const int64_t Bytes = Source.Cut(Request, Target.string());
+  WarnAboutFfmpegLeadIn(Source, Request, Target.string());
+  return Bytes;
 }
 
 } // namespace

@@ -21,6 +21,17 @@
 // LAME header's delay and padding; pieces cut at the same positions join
 // without a gap or an overlap.
 //
+// One exception, in ffmpeg (5.1): a piece that lies within what one frame
+// of the source decodes to (so shorter than a frame, 1152 samples or 576 in
+// MPEG-2 and 2.5) plays with that frame's samples before Start in front of
+// it, up to 1151 of them. ffmpeg drops the delay from the piece's first
+// frames and the padding from its last one, but when the frame that ends
+// the delay also carries padding it forgets the rest of the delay. No
+// header frame can avoid it: the piece's frames are the source's, so its
+// start and end lie in one frame's samples, and that frame must come behind
+// the priming frames. mpg123 plays such a piece exactly; FfmpegLeadIn says
+// how many samples too many ffmpeg plays, and the cutter warns of them.
+//
 // One TMp3Source serves any number of cuts. The frame positions of a VBR
 // file are found as far as a cut needs them and kept, so no frame is walked
 // twice.
@@ -119,6 +130,12 @@ public:
   // no file is left at TargetName, nor a temporary one beside it, and an
   // existing file of that name is untouched.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
+
+  // How many of the source's samples before the start ffmpeg plays in front
+  // of the piece that Request asks for (see above): 0 for all pieces but a
+  // sample-exact one that lies within one frame's samples, not from its
+  // first one.
+  int64_t FfmpegLeadIn(const TCutRequest& Request) const;
 
 private:
   friend class TMP3;

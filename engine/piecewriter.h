@@ -67,6 +67,9 @@ std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout);
 // The two layouts. Each throws EMP3Error(BeyondEndMessage) when the source
 // has no frame to copy.
 void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPieceWriter& Piece);
+// The source's samples before Start that ffmpeg plays in front of the
+// sample-exact piece [Start, End) (see samplecut.cpp).
+int64_t SampleExactFfmpegLeadIn(int64_t Start, int64_t End, const TStreamLayout& Layout);
 struct TFrameRange {
   int64_t First = 0;  // audio frame numbers, 0 the first behind the header frame
   int64_t Last = 0;   // inclusive
