@@ -1,6 +1,7 @@
 #include "splitcommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -140,11 +141,14 @@ std::vector<TPlannedPiece> NamePieces(const TSplitPlan& Plan, const TSplitArgs& 
   return Pieces;
 }
 
-TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece)
+TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece, int32_t SampleRate)
 {
   const TPiece& Planned = Plan.Pieces[static_cast<size_t>(Piece.Number - 1)];
-  return {Planned.Title, Planned.Performer, Plan.Album.Title, Plan.Album.Performer, Plan.Album.Date,
-          Plan.Album.Genre,  Plan.Album.Comment, Piece.Number, static_cast<int64_t>(Plan.Pieces.size())};
+  const int64_t Milliseconds = std::llround(static_cast<double>(Piece.End - Piece.Start) * 1000.0 / SampleRate);
+  return {Planned.Title,      Planned.Performer, Plan.Album.Title,
+          Plan.Album.Performer, Plan.Album.Date, Plan.Album.Genre,
+          Plan.Album.Comment, Piece.Number,      static_cast<int64_t>(Plan.Pieces.size()),
+          Milliseconds};
 }
 
 } // namespace
@@ -212,7 +216,7 @@ int RunSplit(const TSplitArgs& Args)
   const TPieceTagger Tagger(Args.File, Args.CopyTags, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   for (const auto& Piece : Pieces)
     Jobs.push_back({Piece.Start, Piece.End, (std::filesystem::path(Folder) / Piece.FileName).string(),
-                    Tagger.Render(TagsOf(Plan, Piece))});
+                    Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Jobs); !Taken.empty())
       throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");

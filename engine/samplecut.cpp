@@ -148,7 +148,7 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
     Delay += FrameSamples;
   }
 
-  Piece.BeginAudio(HeaderFrameFor(Source, Reference.data()));
+  Piece.BeginAudio(HeaderFrameFor(Source, Reference.data()), End - Start);
   TCopiedFrames Copied;
   if (!ReservoirFrame.empty())
     WriteBuiltFrame(ReservoirFrame, Piece.Writer(), Copied);

@@ -131,7 +131,7 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
     const std::pair<const char*, const char*> Expected[] = {
         {"title", "\u00c7a glisse"}, {"artist", "Guest Choir"}, {"album", "Glides & Pauses"},
         {"album_artist", "Tone Quintet"}, {"track", "2/5"}, {"date", "2021"}, {"genre", "Ambient"},
-        {"comment", "Five tones"}};
+        {"comment", "Five tones"}, {"TLEN", "7400"}};
     auto Tags = FormatTags(Second);
     for (const auto& [Key, Value] : Expected)
       EXPECT_EQ(Tags[Key], Value) << Key;
