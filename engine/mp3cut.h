@@ -6,7 +6,7 @@
 //   TCutRequest Piece;
 //   Piece.Start = Source.SampleAt(12.345);   // the first sample the piece plays
 //   Piece.End = Source.SampleAt(17.5);       // one past its last; TCutRequest::ToEnd: the end
-//   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags, byte for byte
+//   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags
 //   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
 //
 //   TCutBatch Tracks(Source);                // many pieces, named together once all are on disk
@@ -82,7 +82,9 @@ struct TCutRequest {
   int64_t End = ToEnd;    // one past the last; past the end of the audio means its end
   TCutLayout Layout = TCutLayout::SampleExact;
   TTargetMode Mode = TTargetMode::KeepExisting;
-  // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, unchanged.
+  // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, byte for
+  // byte but for the ID3v2 length frame (TLEN), which states the piece's
+  // playing time (see id3v2length.h).
   bool IncludeTags = false;
   // When set, written in front of the audio instead of the source's ID3v2
   // tags (a tag made for the piece); the ID3v1 tag still follows IncludeTags.
