@@ -39,16 +39,19 @@ void WarnAboutOtherFiles(const TCueSheet& Sheet, const std::string& SheetName, c
                    SheetName.c_str(), Named.c_str(), Mp3.c_str());
 }
 
-// Damage is passed over; the search goes on behind it, and says where it was.
+// Damage is passed over, and the search goes on behind it: what it says
+// of the file is where there was none to search.
 void WarnAboutDamage(const TLevelEnvelope& Levels, const std::string& File)
 {
   for (const TDamage& Damage : Levels.Damage) {
-    char Lost[64] = "the length lost is not known";
+    char Length[48] = "of a length not known";
     if (Damage.End > Damage.Start)
-      std::snprintf(Lost, sizeof Lost, "%.3f s of audio lost",
+      std::snprintf(Length, sizeof Length, "%.3f s long",
                     static_cast<double>(Damage.End - Damage.Start) / Levels.SampleRate);
-    std::fprintf(stderr, "trimbrook-cut: warning: \"%s\" is damaged at %s (%s); no silence is looked for there\n",
-                 File.c_str(), FormatSamples(Damage.Start, Levels.SampleRate).c_str(), Lost);
+    std::fprintf(stderr,
+                 "trimbrook-cut: warning: \"%s\" holds no audio at %s (damage or foreign data, %s); the search for "
+                 "silences went on behind it\n",
+                 File.c_str(), FormatSamples(Damage.Start, Levels.SampleRate).c_str(), Length);
   }
 }
 
