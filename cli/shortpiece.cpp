@@ -10,5 +10,6 @@ void WarnAboutFfmpegLeadIn(const TMp3Source& Source, const TCutRequest& Request,
   std::fprintf(stderr,
                "trimbrook-cut: warning: \"%s\" lies within one frame of the source: ffmpeg plays the %lld samples "
                "(%.1f ms) before its start in front of it; mpg123 plays it exactly\n",
-               Target.c_str(), static_cast<long long>(LeadIn), 1000.0 * static_cast<double>(LeadIn) / Source.SampleRate());
+               Target.c_str(), static_cast<long long>(LeadIn),
+               1000.0 * static_cast<double>(LeadIn) / Source.SampleRate());
 }

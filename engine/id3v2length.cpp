@@ -200,7 +200,8 @@ std::vector<uint8_t> LengthFrame(const TTagHeader& Header, uint8_t Status, int64
   if (Header.Version == 2) {
     Frame = {'T', 'L', 'E', 0, 0, static_cast<uint8_t>(DataSize)};
   } else {
-    Frame = {'T', 'L', 'E', 'N', 0, 0, 0, 0, static_cast<uint8_t>(Status & FrameFormatOf(Header.Version).KnownStatus), 0};
+    const auto KnownStatus = static_cast<uint8_t>(Status & FrameFormatOf(Header.Version).KnownStatus);
+    Frame = {'T', 'L', 'E', 'N', 0, 0, 0, 0, KnownStatus, 0};
     if (Header.Version == 3)
       WriteBigEndian32(&Frame[4], DataSize);
     else

@@ -2,8 +2,7 @@
 // TLEN frame (TLE in ID3v2.2); every other byte of the tags is the
 // source's, and a tag that cannot be read safely is copied as it is. The
 // tags are put together here, in front of a real lame file, and the piece's
-// tags are read back by TagLib (which, unlike ffmpeg, reads unsynchronised
-// ID3v2.3 tags as the standard has them).
+// tags are read back by a real reader.
 #include <gtest/gtest.h>
 
 #include <taglib/id3v2tag.h>
@@ -113,7 +112,9 @@ std::string ReadLength(const std::string& Path, TReader Reader)
                                  ShellQuoted(Path));
     const std::string Key = "TAG:TLEN=";
     const size_t At = Result.Out.find(Key);
-    return At == std::string::npos ? "" : Result.Out.substr(At + Key.size(), Result.Out.find('\n', At) - At - Key.size());
+    if (At == std::string::npos)
+      return "";
+    return Result.Out.substr(At + Key.size(), Result.Out.find('\n', At) - At - Key.size());
   }
   TagLib::MPEG::File File(Path.c_str(), false);
   if (!File.hasID3v2Tag())
@@ -124,9 +125,9 @@ std::string ReadLength(const std::string& Path, TReader Reader)
 
 struct TLengthCase {
   const char* Name;
-  TBytes Source;    // the tags in front of the audio
-  TBytes Expected;  // the piece's tags
-  const char* Read;  // TLEN as read from the piece; "" for none, nullptr: not read
+  TBytes Source;      // the tags in front of the audio
+  TBytes Expected;    // the piece's tags
+  const char* Read;   // TLEN as read from the piece; "" for none, nullptr: not read
   TReader Reader = TReader::TagLib;
 };
 
@@ -142,12 +143,14 @@ std::vector<TLengthCase> LengthCases()
   };
   std::vector<TLengthCase> Cases;
   const auto Add = [&](const char* Name, const std::pair<TBytes, TBytes>& Tags, const char* Read,
-                       TReader Reader = TReader::TagLib) { Cases.push_back({Name, Tags.first, Tags.second, Read, Reader}); };
+                       TReader Reader = TReader::TagLib) {
+    Cases.push_back({Name, Tags.first, Tags.second, Read, Reader});
+  };
   Add("2.2", Both(2, 0, Title(2), Artist(2), Padding), "10000");
   Add("2.3", Both(3, 0, Title(3), Artist(3) + Picture(3), Padding), "10000");
   Add("2.4", Both(4, 0, Title(4) + Picture(4), Artist(4), Padding), "10000");
   Add("2.2 unsynchronised", Both(2, 0x80, Picture(2), Artist(2), {}), "10000");
-  Add("2.3 unsynchronised, the picture's last 0xFF before the length",
+  Add("2.3 unsynchronised, a 0xFF right before the length frame",
       Both(3, 0x80, Title(3) + Picture(3), Artist(3), Padding), "10000");
   // A 2.4 tag's flag says that every frame's data is unsynchronised.
   const auto Unsynced = [](const std::string& Id, const TBytes& Data) {

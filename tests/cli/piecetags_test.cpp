@@ -83,8 +83,8 @@ TEST(PieceTags, StartFromTheSourcesFramesWithoutTouchingTheSource)
   EXPECT_EQ(ReadAll(Source), Before);
 
   // The source's playing time (TLEN 12000) gives way to the piece's.
-  TReadTag Both(
-      TPieceTagger(Fixture("tags_both.mp3"), true, TId3Version::V23).Render({"Piece", "", "", "", "", "", "", 1, 2, 2500}));
+  const TPieceTagger FromBoth(Fixture("tags_both.mp3"), true, TId3Version::V23);
+  TReadTag Both(FromBoth.Render({"Piece", "", "", "", "", "", "", 1, 2, 2500}));
   EXPECT_EQ(Both.Text("TIT2"), "Piece");
   EXPECT_EQ(Both.Text("TPE1"), "Trimbrook");
   EXPECT_EQ(Both.Text("TALB"), "Fixtures");

@@ -337,7 +337,8 @@ TEST(Split, SilencesAreFoundBehindDamage)
     const auto Result = RunSplit(Cutter("split " + Quoted(Damaged) + " --at-silences --trim-silence --out " +
                                         Quoted(Dir.Path() / "pieces")));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos) << Result.Err;
+    EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos)
+        << Result.Err;
     EXPECT_NE(Result.Out.find("Found 4 silences"), std::string::npos) << Result.Out;
     const double Tones[] = {5.0, 3.6, 4.6, 3.8};
     std::vector<std::string> Pieces;
