@@ -4,6 +4,7 @@
 
 #include "mp3cut.h"
 #include "printable.h"
+#include "shortpiece.h"
 #include "timeparse.h"
 #include "usage.h"
 
@@ -52,5 +53,6 @@ int RunCut(const TCutArgs& Args)
   Request.Mode = TTargetMode::ReplaceExisting;
   Source.Cut(Request, Args.Target);
   std::printf("Wrote %s\n", Printable(Args.Target).c_str());
+  WarnAboutFfmpegLeadIn(Source, Request, Args.Target);
   return 0;
 }

@@ -12,6 +12,7 @@ enum class TId3Version { V23, V24 };
 struct TPieceTags {
   std::string Title, Artist, Album, AlbumArtist, Date, Genre, Comment;  // UTF-8; empty: not set
   int64_t Track = 0, TrackCount = 0;                                    // "n/N"
+  int64_t Milliseconds = 0;  // the piece's playing time (TLEN); 0: none stated
 };
 
 class TPieceTagger {

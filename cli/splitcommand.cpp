@@ -1,6 +1,7 @@
 #include "splitcommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include "outputfolder.h"
 #include "piecetags.h"
 #include "printable.h"
+#include "shortpiece.h"
 #include "signalcleanup.h"
 #include "splitplan.h"
 #include "splitwriter.h"
@@ -41,6 +43,22 @@ void WarnAboutOtherFiles(const TCueSheet& Sheet, const std::string& SheetName, c
                    Printable(SheetName).c_str(), Printable(Named).c_str(), Printable(Mp3).c_str());
 }
 
+// Damage is passed over, and the search goes on behind it: what it says
+// of the file is where there was none to search.
+void WarnAboutDamage(const TLevelEnvelope& Levels, const std::string& File)
+{
+  for (const TDamage& Damage : Levels.Damage) {
+    char Length[48] = "of a length not known";
+    if (Damage.End > Damage.Start)
+      std::snprintf(Length, sizeof Length, "%.3f s long",
+                    static_cast<double>(Damage.End - Damage.Start) / Levels.SampleRate);
+    std::fprintf(stderr,
+                 "trimbrook-cut: warning: \"%s\" holds no audio at %s (damage or foreign data, %s); the search for "
+                 "silences went on behind it\n",
+                 Printable(File).c_str(), FormatSamples(Damage.Start, Levels.SampleRate).c_str(), Length);
+  }
+}
+
 // The silences the levels show, on the source's own sample count: the
 // decoder's count can differ from the analysis' by a few samples at the end.
 std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clock, TProgress& Progress)
@@ -54,6 +72,7 @@ std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clo
         Progress.Searching(SoFar.SampleCount, Clock.SampleCount);
       });
   Progress.Finish();
+  WarnAboutDamage(Levels, Args.File);
   auto Silences = FindSilences(Levels, Args.ThresholdDbfs, MinSeconds);
   for (auto& Silence : Silences) {
     Silence.Start = std::min(Silence.Start, Clock.SampleCount);
@@ -129,11 +148,14 @@ std::vector<TPlannedPiece> NamePieces(const TSplitPlan& Plan, const TSplitArgs& 
   return Pieces;
 }
 
-TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece)
+TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece, int32_t SampleRate)
 {
   const TPiece& Planned = Plan.Pieces[static_cast<size_t>(Piece.Number - 1)];
-  return {Planned.Title, Planned.Performer, Plan.Album.Title, Plan.Album.Performer, Plan.Album.Date,
-          Plan.Album.Genre,  Plan.Album.Comment, Piece.Number, static_cast<int64_t>(Plan.Pieces.size())};
+  const int64_t Milliseconds = std::llround(static_cast<double>(Piece.End - Piece.Start) * 1000.0 / SampleRate);
+  return {Planned.Title,      Planned.Performer, Plan.Album.Title,
+          Plan.Album.Performer, Plan.Album.Date, Plan.Album.Genre,
+          Plan.Album.Comment, Piece.Number,      static_cast<int64_t>(Plan.Pieces.size()),
+          Milliseconds};
 }
 
 } // namespace
@@ -203,7 +225,7 @@ int RunSplit(const TSplitArgs& Args)
   std::vector<TPieceJob> Jobs;
   const TPieceTagger Tagger(Args.File, Args.CopyTags, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   for (const auto& Piece : Pieces)
-    Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece))});
+    Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
       throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
@@ -215,8 +237,14 @@ int RunSplit(const TSplitArgs& Args)
   // success it is, and reports it.
   const TCleanupSignalsHeld Held;
   Writer.Commit();
-  for (const auto& Job : Jobs)
-    std::printf("Wrote %s\n", (std::filesystem::path(Folder) / Job.Name).c_str());
+  for (const auto& Job : Jobs) {
+    const std::string Path = (std::filesystem::path(Folder) / Job.Name).string();
+    std::printf("Wrote %s\n", Printable(Path).c_str());
+    TCutRequest Request;
+    Request.Start = Job.Start;
+    Request.End = Job.End;
+    WarnAboutFfmpegLeadIn(Source, Request, Path);
+  }
   std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
   std::fflush(stdout);
   while (TakePendingCleanupSignal() != 0) {

@@ -2,6 +2,7 @@
 #include "tagmodule.h"
 
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
@@ -40,10 +41,21 @@ void SetComment(TagLib::ID3v2::Tag& Tag, const std::string& Value)
   Tag.addFrame(Frame.release());
 }
 
+// The playing time in milliseconds, as digits: Latin-1 serves either version.
+void SetLength(TagLib::ID3v2::Tag& Tag, int64_t Milliseconds)
+{
+  if (Milliseconds <= 0)
+    return;
+  auto Frame = std::make_unique<TagLib::ID3v2::TextIdentificationFrame>("TLEN", TagLib::String::Latin1);
+  Frame->setText(TagLib::String(std::to_string(Milliseconds)));
+  Tag.addFrame(Frame.release());
+}
+
 void SetFields(TagLib::ID3v2::Tag& Tag, const TPieceTags& Tags)
 {
   // The source's playing time is not the piece's.
   Tag.removeFrames("TLEN");
+  SetLength(Tag, Tags.Milliseconds);
   SetText(Tag, "TIT2", Tags.Title);
   SetText(Tag, "TPE1", Tags.Artist);
   SetText(Tag, "TALB", Tags.Album);

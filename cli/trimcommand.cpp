@@ -8,6 +8,7 @@
 #include "optionchecks.h"
 #include "outputfolder.h"
 #include "printable.h"
+#include "shortpiece.h"
 #include "timeparse.h"
 #include "usage.h"
 
@@ -65,7 +66,9 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
   }
   Request.IncludeTags = Args.CopyTags;
   Request.Mode = TTargetMode::KeepExisting;
-  return Source.Cut(Request, Target.string());
+  const int64_t Bytes = Source.Cut(Request, Target.string());
+  WarnAboutFfmpegLeadIn(Source, Request, Target.string());
+  return Bytes;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // wrong where their bit reservoir lies before it, and its ends lie up to a
 // frame away from the requested times; the sample-exact layout
 // (samplecut.cpp) has neither fault.
+#include <algorithm>
+
 #include "frameindex.h"
 #include "piecewriter.h"
 
@@ -15,7 +17,9 @@ void WriteWholeFramesPiece(TCutSource& Source, const TFrameRange& Range, int64_t
   if (!Walker)
     throw EMP3Error(BeyondEndMessage(StartSample, Layout));
 
-  Piece.BeginAudio(SourceHeaderFrame(Source));
+  // Whole frames, as a decoder that knows no delay and padding plays them.
+  const int64_t Frames = std::min(Range.Last + 1, Layout.FrameCount) - Range.First;
+  Piece.BeginAudio(SourceHeaderFrame(Source), std::max<int64_t>(0, Frames) * Layout.SamplesPerFrame());
   const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Range.Last - Range.First + 1, Piece.Writer());
   if (Copied.Count() == 0)
     throw EMP3Error(BeyondEndMessage(StartSample, Layout));

@@ -6,7 +6,7 @@
 //   TCutRequest Piece;
 //   Piece.Start = Source.SampleAt(12.345);   // the first sample the piece plays
 //   Piece.End = Source.SampleAt(17.5);       // one past its last; TCutRequest::ToEnd: the end
-//   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags, byte for byte
+//   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags
 //   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
 //
 //   TCutBatch Tracks(Source, "tracks");      // many pieces in one folder, named together once all are on disk
@@ -20,6 +20,17 @@
 // samples [Start, End) in ffmpeg, mpg123 and every player that honours the
 // LAME header's delay and padding; pieces cut at the same positions join
 // without a gap or an overlap.
+//
+// One exception, in ffmpeg (5.1): a piece that lies within what one frame
+// of the source decodes to (so shorter than a frame, 1152 samples or 576 in
+// MPEG-2 and 2.5) plays with that frame's samples before Start in front of
+// it, up to 1151 of them. ffmpeg drops the delay from the piece's first
+// frames and the padding from its last one, but when the frame that ends
+// the delay also carries padding it forgets the rest of the delay. No
+// header frame can avoid it: the piece's frames are the source's, so its
+// start and end lie in one frame's samples, and that frame must come behind
+// the priming frames. mpg123 plays such a piece exactly; FfmpegLeadIn says
+// how many samples too many ffmpeg plays, and the cutter warns of them.
 //
 // One TMp3Source serves any number of cuts. The frame positions of a VBR
 // file are found as far as a cut needs them and kept, so no frame is walked
@@ -87,7 +98,9 @@ struct TCutRequest {
   int64_t End = ToEnd;    // one past the last; past the end of the audio means its end
   TCutLayout Layout = TCutLayout::SampleExact;
   TTargetMode Mode = TTargetMode::KeepExisting;
-  // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, unchanged.
+  // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, byte for
+  // byte but for the ID3v2 length frame (TLEN), which states the piece's
+  // playing time (see id3v2length.h).
   bool IncludeTags = false;
   // When set, written in front of the audio instead of the source's ID3v2
   // tags (a tag made for the piece); the ID3v1 tag still follows IncludeTags.
@@ -139,6 +152,12 @@ public:
   // left at TargetName, nor a temporary one beside it, and an existing file
   // of that name is as it was.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
+
+  // How many of the source's samples before the start ffmpeg plays in front
+  // of the piece that Request asks for (see above): 0 for all pieces but a
+  // sample-exact one that lies within one frame's samples, not from its
+  // first one.
+  int64_t FfmpegLeadIn(const TCutRequest& Request) const;
 
 private:
   friend class TMP3;

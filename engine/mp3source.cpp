@@ -126,6 +126,15 @@ int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetNam
   return WritePiece(Request, TargetName, LayoutOf(Request));
 }
 
+int64_t TMp3Source::FfmpegLeadIn(const TCutRequest& Request) const
+{
+  const int64_t Start = std::max<int64_t>(0, Request.Start);
+  const int64_t End = std::min(Request.End, SampleCount());
+  if (Request.Layout != TCutLayout::SampleExact || Start >= End)
+    return 0;
+  return SampleExactFfmpegLeadIn(Start, End, *FLayout);
+}
+
 void TMp3Source::CheckTarget(const TCutRequest& Request, const std::string& TargetName) const
 {
   RefuseSourceAsTarget(FFileName, TargetName);

@@ -3,6 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "id3v2length.h"
+
+namespace {
+
+constexpr int64_t MaxEditedTagsSize = 64 * 1024 * 1024;
+
+} // namespace
+
 THeaderFrame SourceHeaderFrame(TCutSource& Source)
 {
   const TStreamLayout& Layout = Source.Layout;
@@ -30,15 +38,32 @@ TPieceWriter::TPieceWriter(TCutSource& Source, const TCutRequest& Request, TFile
 {
 }
 
-void TPieceWriter::BeginAudio(THeaderFrame HeaderFrame)
+void TPieceWriter::BeginAudio(THeaderFrame HeaderFrame, int64_t PlayedSamples)
 {
   if (FRequest.Id3v2Tag)
     FWriter.Write(*FRequest.Id3v2Tag);
   else if (FRequest.IncludeTags && FSource.Layout.TagsEnd > 0)
-    CopyBytes(FSource.Stream, 0, FSource.Layout.TagsEnd, FWriter);
+    WriteSourceTags(PlayedSamples);
   FHeaderFrame = std::move(HeaderFrame);
   FHeaderFramePosition = FWriter.Position();
   FWriter.Write(FHeaderFrame.Bytes);
+}
+
+void TPieceWriter::WriteSourceTags(int64_t PlayedSamples)
+{
+  const int64_t Size = FSource.Layout.TagsEnd;
+  // Tags are edited in memory; tags larger than any real picture wants are
+  // copied as they are.
+  if (Size > MaxEditedTagsSize) {
+    CopyBytes(FSource.Stream, 0, Size, FWriter);
+    return;
+  }
+  std::vector<uint8_t> Tags(static_cast<size_t>(Size));
+  FSource.Stream.Seek(0);
+  FSource.Stream.ReadExact(Tags.data(), Tags.size());
+  const int64_t Milliseconds =
+      std::llround(static_cast<double>(PlayedSamples) * 1000.0 / FSource.Layout.SampleRate());
+  FWriter.Write(WithPlayingTime(Tags, Milliseconds));
 }
 
 void TPieceWriter::Finish(const TCopiedFrames& Copied, TXingUpdate Update)

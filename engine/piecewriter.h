@@ -42,8 +42,10 @@ class TPieceWriter {
 public:
   TPieceWriter(TCutSource& Source, const TCutRequest& Request, TFileStream& Target);
 
-  // Writes the tags in front, then the header frame, if any.
-  void BeginAudio(THeaderFrame HeaderFrame);
+  // Writes the tags in front, then the header frame, if any. The source's
+  // tags, where they are copied, state the piece's playing time,
+  // PlayedSamples (see id3v2length.h).
+  void BeginAudio(THeaderFrame HeaderFrame, int64_t PlayedSamples);
   TBlockWriter& Writer() { return FWriter; }
   // Writes the ID3v1 tag and fills the header frame in: Update's delay and
   // padding, and the counts of the Copied frames.
@@ -51,6 +53,8 @@ public:
   int64_t Size() const { return FSize; }
 
 private:
+  void WriteSourceTags(int64_t PlayedSamples);
+
   TCutSource& FSource;
   const TCutRequest& FRequest;
   TFileStream& FTarget;
@@ -69,6 +73,9 @@ std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout);
 // The two layouts. Each throws EMP3Error(BeyondEndMessage) when the source
 // has no frame to copy.
 void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPieceWriter& Piece);
+// The source's samples before Start that ffmpeg plays in front of the
+// sample-exact piece [Start, End) (see samplecut.cpp).
+int64_t SampleExactFfmpegLeadIn(int64_t Start, int64_t End, const TStreamLayout& Layout);
 struct TFrameRange {
   int64_t First = 0;  // audio frame numbers, 0 the first behind the header frame
   int64_t Last = 0;   // inclusive

@@ -96,6 +96,25 @@ THeaderFrame HeaderFrameFor(TCutSource& Source, const uint8_t* Reference)
 
 } // namespace
 
+// ffmpeg's mp3 demuxer hands the decoder the samples to skip (delay + 529)
+// with the piece's first frame, and the padding to discard with each frame
+// that holds some. Its decoder carries a skip that outlasts the first frame
+// over to the frames behind it, until a frame that comes with a discard of
+// its own: that one's skip of 0 replaces what was left. So where the frame
+// that ends the skip also holds the padding, the piece plays from that
+// frame's first sample. Frames of the piece decode to what the source's
+// frames decode to, so that is where Start and End - 1 lie in one source
+// frame's samples, and End is not at its end (which needs no discard).
+int64_t SampleExactFfmpegLeadIn(int64_t Start, int64_t End, const TStreamLayout& Layout)
+{
+  const int64_t FrameSamples = Layout.SamplesPerFrame();
+  const int64_t First = Start + Layout.Lead();
+  const int64_t Last = End - 1 + Layout.Lead();
+  if (First / FrameSamples != Last / FrameSamples || (Last + 1) % FrameSamples == 0)
+    return 0;
+  return First % FrameSamples;
+}
+
 void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPieceWriter& Piece)
 {
   const TStreamLayout& Layout = Source.Layout;
@@ -129,7 +148,7 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
     Delay += FrameSamples;
   }
 
-  Piece.BeginAudio(HeaderFrameFor(Source, Reference.data()));
+  Piece.BeginAudio(HeaderFrameFor(Source, Reference.data()), End - Start);
   TCopiedFrames Copied;
   if (!ReservoirFrame.empty())
     WriteBuiltFrame(ReservoirFrame, Piece.Writer(), Copied);

@@ -15,11 +15,25 @@
 #include <string>
 #include <vector>
 
+// A stretch of the file where decoding found damage instead of frames, and
+// went on behind it: samples [Start, End) of the envelope, whose bins there
+// peak at 0. In a CBR stream the damage lasts as long as the frames its bytes
+// took the place of, so everything behind it keeps its time; a VBR stream's
+// time counts its frames, and those lost are not known, so there the damage
+// takes no time (End == Start). TMp3Source (engine/mp3cut.h) times the
+// file's frames alike, though a false frame in the damage may cost the
+// decoding a few more real ones behind it than the cutter.
+struct TDamage {
+  int64_t Start = 0;
+  int64_t End = 0;
+};
+
 struct TLevelEnvelope {
   int32_t SampleRate = 0;
   int64_t SamplesPerBin = 0;
   int64_t SampleCount = 0;      // samples decoded (the whole file once finished)
   std::vector<float> Peak;      // per bin of SamplesPerBin samples: the largest |sample| over all channels, 0..1 of full scale
+  std::vector<TDamage> Damage;  // in order
 };
 
 // Decodes the file with libmpg123 in gapless mode, so sample 0 is the first sample a gapless decoder plays: the numbering
@@ -29,8 +43,9 @@ struct TLevelEnvelope {
 //
 // Progress is called on the decoding thread about ten times a second of
 // decoding and once more at the end; its envelope's last bin may still be
-// filling. A decoding error after some audio (a file cut short, garbage in
-// the middle) ends the envelope there instead of throwing.
+// filling. Damage in the middle (garbage, a stretch of zeros) is passed over
+// and listed in Damage; a decoding error after some audio (a file cut
+// short) ends the envelope there instead of throwing.
 TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin,
                             const std::atomic<bool>* Cancel = nullptr,
                             const std::function<void(const TLevelEnvelope&)>& Progress = {});
@@ -39,7 +54,8 @@ struct TSilence { int64_t Start = 0; int64_t End = 0; };   // samples [Start, En
 
 // The stretches of at least MinSeconds whose every bin peaks below ThresholdDbfs (e.g. -50.0).
 // Each silence starts and ends at bin boundaries; the last one may end at
-// SampleCount, inside a bin.
+// SampleCount, inside a bin. A bin that holds damage is no silence: what
+// the damage took the place of is not known.
 std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double ThresholdDbfs, double MinSeconds);
 
 // A quick first look at the file, in a few tens of milliseconds for an hour:

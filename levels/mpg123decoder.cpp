@@ -126,6 +126,10 @@ TMpg123Decoder::TMpg123Decoder(const std::string& FileName, TSeeking Seeking) : 
   if (Seeking == TSeeking::Fuzzy)
     Flags |= MPG123_FUZZY;
   mpg123_param(FHandle, MPG123_ADD_FLAGS, Flags, 0);
+  // Damage in the middle of a file ends nothing: the search for the next
+  // frame goes on however far the damage reaches (by default it gives up
+  // after a kilobyte, and with it the rest of the file).
+  mpg123_param(FHandle, MPG123_RESYNC_LIMIT, -1, 0);
   // Float samples at every rate the file may have, so nothing is resampled
   // and full scale is 1.
   mpg123_format_none(FHandle);
@@ -180,6 +184,8 @@ bool TMpg123Decoder::NextFrame(TFrame& Frame)
     case MPG123_OK:
       if (FChannels == 0)
         ReadFormat();
+      if (!DescribeFrame(Frame))
+        continue;
       Frame.Samples = reinterpret_cast<const float*>(Audio);
       Frame.Values = Bytes / sizeof(float);
       Frame.Channels = FChannels;
@@ -190,6 +196,28 @@ bool TMpg123Decoder::NextFrame(TFrame& Frame)
       Fail(mpg123_strerror(FHandle));
     }
   }
+}
+
+bool TMpg123Decoder::DescribeFrame(TFrame& Frame)
+{
+  mpg123_frameinfo Info{};
+  if (mpg123_info(FHandle, &Info) != MPG123_OK)
+    Fail(mpg123_strerror(FHandle));
+  const int64_t Offset = mpg123_framepos(FHandle);
+  if (FLayer == 0) {
+    FLayer = Info.layer;
+    FStreamRate = static_cast<int32_t>(Info.rate);
+  }
+  // What resynchronising finds in damage may be no frame at all: one of
+  // another layer or rate than the stream's is passed over like the rest.
+  if (Info.layer != FLayer || Info.rate != FStreamRate)
+    return false;
+  Frame.SkippedBytes = FExpectedNext < 0 ? 0 : std::max<int64_t>(0, Offset - FExpectedNext);
+  FExpectedNext = Offset + Info.framesize;
+  Frame.Bitrate = Info.bitrate * 1000;
+  Frame.SamplesPerFrame = mpg123_spf(FHandle);
+  Frame.VbrStream = Info.vbr != MPG123_CBR;
+  return true;
 }
 
 int64_t TMpg123Decoder::Length()
@@ -203,5 +231,6 @@ int64_t TMpg123Decoder::SeekTo(int64_t Sample)
   const off_t At = mpg123_seek(FHandle, static_cast<off_t>(Sample), SEEK_SET);
   if (At < 0)
     Fail(mpg123_strerror(FHandle));
+  FExpectedNext = -1;  // the bytes jumped over are no damage
   return At;
 }

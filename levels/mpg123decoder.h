@@ -34,6 +34,13 @@ public:
     const float* Samples = nullptr;
     size_t Values = 0;
     int Channels = 0;
+    int32_t Bitrate = 0;          // bit/s
+    int32_t SamplesPerFrame = 0;  // before gapless trimming
+    bool VbrStream = false;       // a Xing or VBRI header says the bitrate varies
+    // Bytes in front of the frame that held no frame of the stream: damage
+    // that decoding resynchronised past, since the frame before. 0 for the
+    // first frame, whatever junk stands before it.
+    int64_t SkippedBytes = 0;
   };
 
   // The open file as libmpg123 reads it: through a large buffer.
@@ -64,7 +71,10 @@ public:
 
   // Decodes the next frame into Frame; false at the end of the audio. A frame
   // may hold no samples (the encoder's delay, which gapless decoding drops).
-  // Throws EDecodeError when decoding fails.
+  // Damage in the middle is passed over: the next frame of the stream is
+  // found behind it, however far. A frame of another layer or sampling rate
+  // than the first (a false sync in the damage) counts as damage. Throws
+  // EDecodeError when decoding fails.
   bool NextFrame(TFrame& Frame);
 
   // Of the audio decoded so far; 0 before the first frame.
@@ -79,10 +89,16 @@ public:
 private:
   [[noreturn]] void Fail(const std::string& What) const;
   void ReadFormat();
+  // Describes the frame just decoded; false when it belongs to no stream of
+  // the first frame's kind.
+  bool DescribeFrame(TFrame& Frame);
 
   std::string FFileName;
   std::unique_ptr<TInput> FInput;
   mpg123_handle_struct* FHandle = nullptr;
   int32_t FSampleRate = 0;
   int FChannels = 0;
+  int FLayer = 0;              // of the first frame; 0 before it
+  int32_t FStreamRate = 0;     // of the first frame
+  int64_t FExpectedNext = -1;  // where the frame behind the last one begins
 };

@@ -4,6 +4,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Which bins hold damage, a damage of no length included.
+std::vector<bool> DamagedBins(const TLevelEnvelope& Levels)
+{
+  std::vector<bool> Damaged(Levels.Peak.size(), false);
+  for (const TDamage& Damage : Levels.Damage) {
+    const int64_t First = Damage.Start / Levels.SamplesPerBin;
+    const int64_t Last = std::max(Damage.Start, Damage.End - 1) / Levels.SamplesPerBin;
+    for (int64_t Bin = First; Bin <= Last && Bin < static_cast<int64_t>(Damaged.size()); ++Bin)
+      Damaged[static_cast<size_t>(Bin)] = true;
+  }
+  return Damaged;
+}
+
+} // namespace
+
 std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double ThresholdDbfs, double MinSeconds)
 {
   std::vector<TSilence> Silences;
@@ -17,10 +34,11 @@ std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double Threshol
     if (End - Start >= MinSamples && End > Start)
       Silences.push_back({Start, End});
   };
+  const std::vector<bool> Damaged = DamagedBins(Levels);
   size_t RunStart = 0;
   bool InRun = false;
   for (size_t Bin = 0; Bin < Levels.Peak.size(); ++Bin) {
-    const bool Quiet = Levels.Peak[Bin] < Threshold;
+    const bool Quiet = Levels.Peak[Bin] < Threshold && !Damaged[Bin];
     if (Quiet && !InRun)
       RunStart = Bin;
     else if (!Quiet && InRun)

@@ -82,11 +82,14 @@ TEST(PieceTags, StartFromTheSourcesFramesWithoutTouchingTheSource)
   EXPECT_EQ(Second.Count("APIC"), 1u);
   EXPECT_EQ(ReadAll(Source), Before);
 
-  TReadTag Both(TPieceTagger(Fixture("tags_both.mp3"), true, TId3Version::V23).Render({"Piece", "", "", "", "", "", "", 1, 2}));
+  // The source's playing time (TLEN 12000) gives way to the piece's.
+  const TPieceTagger FromBoth(Fixture("tags_both.mp3"), true, TId3Version::V23);
+  TReadTag Both(FromBoth.Render({"Piece", "", "", "", "", "", "", 1, 2, 2500}));
   EXPECT_EQ(Both.Text("TIT2"), "Piece");
   EXPECT_EQ(Both.Text("TPE1"), "Trimbrook");
   EXPECT_EQ(Both.Text("TALB"), "Fixtures");
-  EXPECT_EQ(Both.Text("TLEN"), "(none)");
+  EXPECT_EQ(Both.Text("TLEN"), "2500");
+  EXPECT_EQ(Both.Count("TLEN"), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // run, and the faults that must leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -131,7 +132,7 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
     const std::pair<const char*, const char*> Expected[] = {
         {"title", "\u00c7a glisse"}, {"artist", "Guest Choir"}, {"album", "Glides & Pauses"},
         {"album_artist", "Tone Quintet"}, {"track", "2/5"}, {"date", "2021"}, {"genre", "Ambient"},
-        {"comment", "Five tones"}};
+        {"comment", "Five tones"}, {"TLEN", "7400"}};
     auto Tags = FormatTags(Second);
     for (const auto& [Key, Value] : Expected)
       EXPECT_EQ(Tags[Key], Value) << Key;
@@ -411,6 +412,37 @@ TEST(Split, SilencesAreCountedAndCanBeLeftOut)
   EXPECT_EQ(None.ExitCode, 1);
   EXPECT_NE(None.Err.find("No silence of at least 2 s below -50 dBFS found"), std::string::npos) << None.Err;
   EXPECT_TRUE(Empty.Files().empty());
+}
+
+// Damage in the first tone (a stretch of zeros, as a bad sector leaves)
+// neither ends the search nor moves the silences behind it: the split says
+// where the damage is and cuts every later tone out whole.
+TEST(Split, SilencesAreFoundBehindDamage)
+{
+  for (const char* Album : {"album_cbr.mp3", "album_vbr.mp3"}) {
+    SCOPED_TRACE(Album);
+    TTempDir Dir;
+    auto Bytes = ReadAll(AlbumFixture(Album));
+    std::fill_n(Bytes.begin() + 24000, 2000, uint8_t{0});
+    const std::string Damaged = Dir / "damaged.mp3";
+    WriteAll(Damaged, Bytes);
+    const auto Result = RunSplit(Cutter("split " + Quoted(Damaged) + " --at-silences --trim-silence --out " +
+                                        Quoted(Dir.Path() / "pieces")));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos)
+        << Result.Err;
+    EXPECT_NE(Result.Out.find("Found 4 silences"), std::string::npos) << Result.Out;
+    const double Tones[] = {5.0, 3.6, 4.6, 3.8};
+    std::vector<std::string> Pieces;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path() / "pieces"))
+      Pieces.push_back(Entry.path().string());
+    std::sort(Pieces.begin(), Pieces.end());
+    ASSERT_EQ(Pieces.size(), 5u);
+    for (size_t i = 1; i < Pieces.size(); ++i) {
+      const double Seconds = static_cast<double>(Decoded(TDecoder::Ffmpeg, Pieces[i]).size()) / (Rate * Channels);
+      EXPECT_NEAR(Seconds, Tones[i - 1], 0.05) << Pieces[i];
+    }
+  }
 }
 
 // Progress goes to a terminal only; `script` gives the cutter one.

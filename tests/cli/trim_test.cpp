@@ -55,7 +55,7 @@ TEST(Trim, KeepsTagsOnRequestAndNeverWritesOverItsSource)
                                       " --start 2 --end 0:09.5 --tags"));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   const auto Trimmed = ReadAll(Out / "tags_both.mp3");
-  EXPECT_TRUE(std::equal(Before.begin(), Before.begin() + 10, Trimmed.begin())) << "the ID3v2 tag";
+  EXPECT_EQ(CopiedTagsDifference(Out / "tags_both.mp3", Source), "") << "the ID3v2 tag";
   EXPECT_TRUE(std::equal(Before.end() - 128, Before.end(), Trimmed.end() - 128)) << "the ID3v1 tag";
   EXPECT_EQ(Decoded(TDecoder::Ffmpeg, Out / "tags_both.mp3").size(), size_t{75 * 4410} * 2);
 

@@ -97,6 +97,23 @@ TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
   }
 }
 
+// A piece within one frame of the source is written, with a warning of what
+// ffmpeg plays in front of it; a longer one, across frames, with none.
+TEST(Cutter, WarnsOfAPieceFfmpegPlaysTooLong)
+{
+  TTempDir Dir;
+  const std::string Source = ShellQuoted(Fixture("cbr_info_44k.mp3"));
+  const auto Within = RunSplit(Cutter("cut " + Source + " 10 10.005 " + ShellQuoted(Dir / "a.mp3")));
+  ASSERT_EQ(Within.ExitCode, 0) << Within.Err;
+  EXPECT_NE(Within.Err.find("warning: \"" + Dir / "a.mp3" +
+                            "\" lies within one frame of the source: ffmpeg plays the 889 samples"),
+            std::string::npos)
+      << Within.Err;
+  const auto Across = RunSplit(Cutter("cut " + Source + " 10 10.05 " + ShellQuoted(Dir / "b.mp3")));
+  ASSERT_EQ(Across.ExitCode, 0) << Across.Err;
+  EXPECT_EQ(Across.Err, "");
+}
+
 TEST(Cutter, FailuresExitNonZeroWithTheMessage)
 {
   TTempDir Dir;

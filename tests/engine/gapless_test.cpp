@@ -158,10 +158,11 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     // frame and the priming frames, then exactly the source's untrimmed
     // decode from the frame that holds the start.
     auto Bytes = ReadAll(Target);
-    // The tags are the source's ID3v2 tags, without what lies behind them.
-    const int64_t Tags = Case.IncludeTags ? Mp3.Source().Layout().TagsEnd : 0;
+    // The tags are the source's ID3v2 tags, without what lies behind them,
+    // stating the piece's playing time.
+    const int64_t Tags = Case.IncludeTags ? TMp3Source(Target).Layout().TagsEnd : 0;
     if (Case.IncludeTags) {
-      EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.begin() + Tags, ReadAll(SourcePath).begin()));
+      EXPECT_EQ(CopiedTagsDifference(Target, SourcePath), "");
     }
     const auto Audio = std::span<const uint8_t>(Bytes).subspan(
         static_cast<size_t>(Tags), Bytes.size() - static_cast<size_t>(Tags) -

@@ -113,13 +113,12 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
   const auto Out = ReadAll(Target);
   const auto& In = Source.Bytes;
 
-  // Tags, byte-identical, when asked for.
+  // The source's tags when asked for, stating the piece's playing time.
   int64_t Position = 0;
   int64_t End = static_cast<int64_t>(Out.size());
   if (Case.IncludeTags && Mp3.AudioStart() > 0) {
-    ASSERT_GE(Out.size(), static_cast<size_t>(Mp3.AudioStart()));
-    EXPECT_TRUE(std::equal(In.begin(), In.begin() + Mp3.AudioStart(), Out.begin())) << "leading tags differ";
-    Position = Mp3.AudioStart();
+    EXPECT_EQ(CopiedTagsDifference(Target, Mp3.FileName()), "");
+    Position = TMp3Source(Target).AudioStart();
   }
   if (Case.IncludeTags && Mp3.Id3v1Size() > 0) {
     EXPECT_TRUE(std::equal(In.end() - 128, In.end(), Out.end() - 128)) << "ID3v1 tag differs";

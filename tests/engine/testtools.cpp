@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,8 @@
 
 #include "frameheader.h"
 #include "handmade.h"
+#include "mp3cut.h"
+#include "streamlayout.h"
 
 std::string Fixture(const std::string& Name)
 {
@@ -27,6 +30,40 @@ std::string Fixture(const std::string& Name)
     }
   }
   return Path;
+}
+
+namespace {
+
+// The tags of the file as ffprobe reads them: key to value.
+std::map<std::string, std::string> ProbedTags(const std::string& Path)
+{
+  const auto Result =
+      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + ShellQuoted(Path));
+  std::map<std::string, std::string> Tags;
+  std::istringstream Lines(Result.Out);
+  for (std::string Line; std::getline(Lines, Line);)
+    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
+      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
+  return Tags;
+}
+
+} // namespace
+
+std::string CopiedTagsDifference(const std::string& Piece, const std::string& Source)
+{
+  const auto PieceBytes = ReadAll(Piece);
+  const auto SourceBytes = ReadAll(Source);
+  const std::string PieceTags(PieceBytes.begin(), PieceBytes.begin() + TMp3Source(Piece).Layout().TagsEnd);
+  const std::string SourceTags(SourceBytes.begin(), SourceBytes.begin() + TMp3Source(Source).Layout().TagsEnd);
+  if (SourceTags.find("TLEN") == std::string::npos)
+    return PieceTags == SourceTags ? "" : "the tags are not the source's";
+  auto PieceRead = ProbedTags(Piece);
+  auto SourceRead = ProbedTags(Source);
+  if (!PieceRead.contains("TLEN"))
+    return "the piece states no playing time";
+  PieceRead.erase("TLEN");
+  SourceRead.erase("TLEN");
+  return PieceRead == SourceRead ? "" : "the tags read otherwise than the source's";
 }
 
 int64_t DecodedSampleCount(const std::string& Path)

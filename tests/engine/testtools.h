@@ -45,6 +45,12 @@ std::string ShellQuoted(const std::string& Text);
 // decoding it all: empty for a clean file.
 std::string DecoderComplaints(const std::string& Path);
 
+// How the leading tags of a piece cut with its source's tags differ from
+// what they must be: the source's ID3v2 tags byte for byte, or, where those
+// state a playing time (TLEN), the same tags as ffprobe reads them but for
+// that, which the piece states too. Empty when they are as they must be.
+std::string CopiedTagsDifference(const std::string& Piece, const std::string& Source);
+
 // How many samples (per channel) ffmpeg plays of the file, with the LAME
 // header's delay and padding left out as gapless players do.
 int64_t DecodedSampleCount(const std::string& Path);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -138,6 +140,69 @@ TEST(DecodeLevels, ReportsProgressAndStopsWhenCancelled)
   std::atomic<bool> Cancel = true;
   EXPECT_EQ(DecodeLevels(File, Bin, &Cancel).SampleCount, 0);
   EXPECT_EQ(SketchLevels(File, 400, &Cancel).Peak, std::vector<float>(400, 0.0f));
+}
+
+// A copy of the fixture with Length bytes from Offset on overwritten, as a
+// bad sector or a broken download leaves it: zeros, 0xFF (whose runs look
+// like syncs) or noise (false frame headers among it).
+enum class TFill { Zeros, Ones, Noise };
+
+std::string DamagedCopy(const std::string& Source, const std::string& Target, TFill Fill, size_t Offset, size_t Length)
+{
+  std::ifstream In(Source, std::ios::binary);
+  std::vector<char> Bytes{std::istreambuf_iterator<char>(In), {}};
+  std::mt19937 Noise(7);
+  for (size_t I = Offset; I < Offset + Length; ++I)
+    Bytes[I] = static_cast<char>(Fill == TFill::Zeros ? 0 : Fill == TFill::Ones ? 0xFF : Noise());
+  std::ofstream(Target, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  return Target;
+}
+
+// Damage 1.25 s (CBR) or about 4.5 s (VBR) into the first loud stretch: the
+// decoding goes on behind it, says where it was, and the silences behind it
+// are found. A CBR file keeps its time, as the damaged frames' bytes tell
+// it; a VBR file loses the time of the frames lost, which nothing tells.
+TEST(DecodeLevels, GoesOnPastDamage)
+{
+  const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "trimbrook-levels-damage";
+  std::filesystem::create_directories(Folder);
+  const struct {
+    const char* File;
+    TFill Fill;
+  } Cases[] = {
+      {"bursts_cbr.mp3", TFill::Zeros}, {"bursts_cbr.mp3", TFill::Ones}, {"bursts_cbr.mp3", TFill::Noise},
+      {"bursts_vbr.mp3", TFill::Zeros}, {"bursts_vbr.mp3", TFill::Ones}, {"bursts_vbr.mp3", TFill::Noise},
+  };
+  constexpr size_t Offset = 20000, Length = 2000;
+  for (const auto& Case : Cases) {
+    const bool Cbr = std::string(Case.File) == "bursts_cbr.mp3";
+    SCOPED_TRACE(std::string(Case.File) + " fill " + std::to_string(static_cast<int>(Case.Fill)));
+    const std::string File =
+        DamagedCopy(Bursts + "/" + Case.File, (Folder / "damaged.mp3").string(), Case.Fill, Offset, Length);
+    const TLevelEnvelope Levels = DecodeLevels(File, Bin);
+    ASSERT_EQ(Levels.Damage.size(), size_t(1));
+    const TDamage Damage = Levels.Damage[0];
+    EXPECT_GT(Damage.Start, 0);
+    EXPECT_LT(Damage.Start, 10 * Rate);
+    // 2000 bytes at 128 kbit/s are 0.125 s, give or take the frames they
+    // touch in part and one a false sync may cost.
+    if (Cbr)
+      EXPECT_NEAR(double(Damage.End - Damage.Start) / Rate, 0.125 + 0.013, 0.04);
+    else
+      EXPECT_EQ(Damage.End, Damage.Start);
+
+    const std::vector<TSilence> Silences = FindSilences(Levels, -50.0, 1.0);
+    ASSERT_EQ(Silences.size(), size_t(2));
+    const double Expected[][2] = {{10, 15}, {25, 27}};
+    // What a VBR file's silences lose at most: the damaged bytes and the
+    // longest false frame reaching past them, at the lowest bitrate.
+    const double Lost = Cbr ? 0.0 : (Length + 1441) * 8 / 32000.0;
+    for (size_t I = 0; I < 2; ++I) {
+      EXPECT_NEAR(double(Silences[I].Start) / Rate, Expected[I][0] - Lost / 2, 0.02 + Lost / 2) << I;
+      EXPECT_NEAR(double(Silences[I].End - Silences[I].Start) / Rate, Expected[I][1] - Expected[I][0], 0.02) << I;
+    }
+  }
+  std::filesystem::remove_all(Folder);
 }
 
 TEST(DecodeLevels, RefusesWhatItCannotDecode)
