@@ -95,8 +95,7 @@ csv_to_rows() { # CSV BASELINE
     }' "$1"
 }
 
-# Cutting START..END seconds of FILE, with read/write (the default) and with
-# the mapped source and kernel copy, beside byte copies of as many bytes as
+# Cutting START..END seconds of FILE, beside byte copies of as many bytes as
 # the cut writes from the same place in the source. A BASELINE other than
 # "dd conv=fsync" is a copy that first reads the bytes in front as well, as
 # a cut of a VBR file must walk their frames.
@@ -116,7 +115,6 @@ compare_cuts() { # TITLE FILE START END BASELINE
     --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin" \
     --export-csv "$out/run.csv" \
     -n "trimbrook-cut" "$cut cut $file $start $end $out/cut-tb.mp3" \
-    -n "trimbrook-cut kernel copy" "env TRIMBROOK_KERNEL_COPY=1 $cut cut $file $start $end $out/cut-tb.mp3" \
     -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
     -n "$1" "$2" ${3+-n "$3" "$4"} \
     >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }

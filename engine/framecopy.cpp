@@ -22,10 +22,7 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopie
     if (Bytes.empty())
       throw Reader.Stream().EndFailure(Run.Start);
     Copied.MusicCrc = LameTagCrc(Bytes, Copied.MusicCrc);
-    // From a mapping the kernel copies the bytes without their passing
-    // through here; what it leaves goes out as a write.
-    const size_t ByKernel = Reader.Mapped() ? Writer.CopyFrom(Reader.Stream(), Run.Start, Bytes.size()) : 0;
-    Writer.Write(Bytes.subspan(ByKernel));
+    Writer.Write(Bytes);
     Run.Start += static_cast<int64_t>(Bytes.size());
   }
 }

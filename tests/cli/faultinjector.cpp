@@ -7,10 +7,10 @@
 //   TRIMBROOK_TEST_FAULT="renameat2 2 SIGTERM" SIGTERM at the 2nd renameat2
 //   TRIMBROOK_TEST_FAULT_DIR=/path/to/folder   the folder whose files count
 //
-// Kinds: write (write and copy_file_range into a file in the folder),
-// fsync (of such a file), dirsync (fsync of the folder itself), close (of
-// such a file: the handle is closed all the same, as NFS does), openat
-// (one that creates a file, anywhere), linkat, renameat2 (any of these).
+// Kinds: write (into a file in the folder), fsync (of such a file), dirsync
+// (fsync of the folder itself), close (of such a file: the handle is closed
+// all the same, as NFS does), openat (one that creates a file, anywhere),
+// linkat, renameat2 (any of these).
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -132,14 +132,6 @@ ssize_t write(int Handle, const void* Buffer, size_t Count)
   if (InFolder(Handle) && Strikes("write"))
     return -1;
   return Next(Handle, Buffer, Count);
-}
-
-ssize_t copy_file_range(int From, off64_t* FromOffset, int To, off64_t* ToOffset, size_t Count, unsigned Flags)
-{
-  static auto* Next = Real<ssize_t(int, off64_t*, int, off64_t*, size_t, unsigned)>("copy_file_range");
-  if (InFolder(To) && Strikes("write"))
-    return -1;
-  return Next(From, FromOffset, To, ToOffset, Count, Flags);
 }
 
 int fsync(int Handle)
