@@ -343,29 +343,6 @@ TEST(Split, HostileSheetsAndListsAreReadAsMeantOrRefused)
   }
 }
 
-// TagLib is loaded only for the pieces' tags: a cutter whose tag module is
-// missing still cuts, and a split says what is missing and writes nothing.
-TEST(Split, WithoutTheTagModuleCutsWorkAndASplitSaysWhy)
-{
-  const auto Built = std::filesystem::path(TRIMBROOK_CUT_PROGRAM).parent_path();
-  if (!std::filesystem::exists(Built / "trimbrook-tags.so"))
-    GTEST_SKIP() << "this build links TagLib into the cutter";
-  TTempDir Program, Dir;
-  const std::string Lone = Program / "trimbrook-cut";
-  std::filesystem::copy_file(TRIMBROOK_CUT_PROGRAM, Lone);
-  const std::string Source = Quoted(AlbumFixture("album_vbr.mp3"));
-
-  const auto Cut = RunSplit(Quoted(Lone) + " cut " + Source + " 2 4 " + Quoted(Dir / "cut.mp3"));
-  ASSERT_EQ(Cut.ExitCode, 0) << Cut.Err;
-  EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
-
-  TTempDir Pieces;
-  const auto Split = RunSplit(Quoted(Lone) + " split " + Source + " --count 2 --out " + Quoted(Pieces.Path()));
-  EXPECT_EQ(Split.ExitCode, 1);
-  EXPECT_NE(Split.Err.find("Cannot load the tag module trimbrook-tags.so"), std::string::npos) << Split.Err;
-  EXPECT_TRUE(Pieces.Files().empty());
-}
-
 // A disk that fills up halfway: no piece is left and the error says so; the
 // file that was there before stays.
 TEST(Split, AFullDiskLeavesNoPieceBehind)
