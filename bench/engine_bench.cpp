@@ -17,7 +17,7 @@
 #include "mp3cut.h"
 #include "mp3header.h"
 #include "blockio.h"
-#include "xingheader.h"
+#include "lamecrc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,12 +107,18 @@ std::vector<uint8_t> CacheBlock() {
   return Block;
 }
 
+// Each method of taking the CRC: 0 tables, 1 folding.
 void MusicCrc(benchmark::State& State) {
+  const auto Method = static_cast<TCrcMethod>(State.range(0));
+  if (!CrcMethodAvailable(Method)) {
+    State.SkipWithError("not on this processor");
+    return;
+  }
   const auto Block = CacheBlock();
-  for (auto _ : State) benchmark::DoNotOptimize(LameTagCrc(Block));
+  for (auto _ : State) benchmark::DoNotOptimize(LameTagCrcBy(Method, Block));
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Block.size()));
 }
-BENCHMARK(MusicCrc);
+BENCHMARK(MusicCrc)->Arg(static_cast<int>(TCrcMethod::Tables))->Arg(static_cast<int>(TCrcMethod::Folding));
 
 void CopyOfAsManyBytes(benchmark::State& State) {
   const auto Block = CacheBlock();

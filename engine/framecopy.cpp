@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lamecrc.h"
+
 namespace {
 
 // Source bytes [Start, End): frames that follow one another without a gap.

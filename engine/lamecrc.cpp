@@ -1,11 +1,15 @@
 // LameTagCrc, the CRC-16 that the LAME extension keeps over the whole audio
 // of a file. A cut computes it over every byte it writes, so it must run at
 // memory speed. Where the processor multiplies without carries (x86-64 with
-// PCLMULQDQ), long spans are folded 64 bytes a step (256 with AVX-512) and
-// only the last 16 bytes go through the tables; elsewhere the tables take
-// sixteen bytes a step (slicing-by-16), rather than the textbook loop's
-// eight shifts per byte.
-#include "xingheader.h"
+// PCLMULQDQ), long spans are folded 64 bytes a step and only the last 16
+// bytes go through the tables; elsewhere the tables take sixteen bytes a
+// step (slicing-by-16), rather than the textbook loop's eight shifts per
+// byte.
+//
+// Folding 256 bytes a step with AVX-512 (VPCLMULQDQ) saved a tenth of the
+// CPU time of a whole cut of a 1-hour file, but only about 2 % of its
+// time, which the wait for the disk dominates: not worth a second path.
+#include "lamecrc.h"
 
 #include <array>
 
@@ -123,16 +127,12 @@ constexpr TFoldConstants FoldBy(unsigned Bits)
 constexpr size_t RegisterBytes = 16;
 constexpr TFoldConstants RegisterFold = FoldBy(RegisterBytes * 8);
 
-// Registers are folded side by side, so that the multiplications overlap:
-// four of 16 bytes with PCLMULQDQ, four of 64 bytes where the processor
-// multiplies a whole AVX-512 register at once (VPCLMULQDQ).
+// Four registers are folded side by side, so that the multiplications
+// overlap.
 constexpr size_t Lanes = 4;
-constexpr size_t NarrowStep = Lanes * RegisterBytes;
-constexpr size_t WideStep = Lanes * 64;
-constexpr size_t WideRegisters = WideStep / RegisterBytes;
+constexpr size_t Step = Lanes * RegisterBytes;
 
 #define TRIMBROOK_CLMUL __attribute__((target("pclmul,sse2")))
-#define TRIMBROOK_WIDE_CLMUL __attribute__((target("pclmul,sse2,avx512f,vpclmulqdq")))
 
 TRIMBROOK_CLMUL inline __m128i Constants(TFoldConstants Fold)
 {
@@ -181,73 +181,54 @@ TRIMBROOK_CLMUL uint16_t CrcByFolding(const uint8_t* Bytes, size_t Count, uint16
   for (size_t i = 0; i < Lanes; ++i)
     Lane[i] = Load(Bytes + i * RegisterBytes);
   Lane[0] = WithCrc(Lane[0], Crc);
-  const __m128i ByStep = Constants(FoldBy(NarrowStep * 8));
-  size_t At = NarrowStep;
-  for (; At + NarrowStep <= Count; At += NarrowStep)
+  const __m128i ByStep = Constants(FoldBy(Step * 8));
+  size_t At = Step;
+  for (; At + Step <= Count; At += Step)
     for (size_t i = 0; i < Lanes; ++i)
       Lane[i] = _mm_xor_si128(Fold(Lane[i], ByStep), Load(Bytes + At + i * RegisterBytes));
   return FinishFolding(Lane, Lanes, Bytes, At, Count, Folded);
 }
 
-// The same with 64-byte registers, each four 16-byte ones folded alike.
-// Count holds at least one step (64 bytes a lane).
-TRIMBROOK_WIDE_CLMUL uint16_t CrcByWideFolding(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
-{
-  __m512i Lane[Lanes];
-  for (size_t i = 0; i < Lanes; ++i)
-    Lane[i] = _mm512_loadu_si512(Bytes + i * 64);
-  Lane[0] = _mm512_xor_si512(Lane[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(Crc)));
-  constexpr TFoldConstants StepFold = FoldBy(WideStep * 8);
-  const auto High = static_cast<long long>(StepFold.High), Low = static_cast<long long>(StepFold.Low);
-  const __m512i ByStep = _mm512_set4_epi64(High, Low, High, Low);
-  size_t At = WideStep;
-  for (; At + WideStep <= Count; At += WideStep)
-    for (size_t i = 0; i < Lanes; ++i)
-      Lane[i] = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(Lane[i], ByStep, 0x00),
-                                          _mm512_clmulepi64_epi128(Lane[i], ByStep, 0x11),
-                                          _mm512_loadu_si512(Bytes + At + i * 64), 0x96);  // a ^ b ^ c
-  __m128i Registers[WideRegisters];
-  for (size_t i = 0; i < Lanes; ++i)
-    _mm512_storeu_si512(Registers + i * 4, Lane[i]);
-  return FinishFolding(Registers, WideRegisters, Bytes, At, Count, Folded);
-}
-
-enum class TFolding { None, Narrow, Wide };
-
-TFolding FoldingOfThisProcessor()
-{
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq"))
-    return TFolding::Wide;
-  return __builtin_cpu_supports("pclmul") ? TFolding::Narrow : TFolding::None;
-}
-
 // Returns the CRC of the bytes it folds and sets Folded to their number;
-// none where the processor cannot or the span is short (below two steps
-// the lanes would hardly fold before they are joined).
+// none where the span is short (below two steps the lanes would hardly fold
+// before they are joined).
 uint16_t CrcOfMostBytes(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t& Folded)
 {
-  static const TFolding Folding = FoldingOfThisProcessor();
   Folded = 0;
-  if (Folding == TFolding::Wide && Count >= 2 * WideStep)
-    return CrcByWideFolding(Bytes, Count, Crc, Folded);
-  if (Folding != TFolding::None && Count >= 2 * NarrowStep)
-    return CrcByFolding(Bytes, Count, Crc, Folded);
-  return Crc;
+  return Count >= 2 * Step ? CrcByFolding(Bytes, Count, Crc, Folded) : Crc;
 }
 
 #endif
 
 } // namespace
 
-uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
+bool CrcMethodAvailable(TCrcMethod Method)
+{
+#ifdef TRIMBROOK_CLMUL_CRC
+  if (Method == TCrcMethod::Folding)
+    return __builtin_cpu_supports("pclmul");
+#endif
+  return Method == TCrcMethod::Tables;
+}
+
+uint16_t LameTagCrcBy(TCrcMethod Method, std::span<const uint8_t> Bytes, uint16_t Crc)
 {
   const uint8_t* Byte = Bytes.data();
   size_t Count = Bytes.size();
 #ifdef TRIMBROOK_CLMUL_CRC
-  size_t Folded = 0;
-  Crc = CrcOfMostBytes(Byte, Count, Crc, Folded);
-  Byte += Folded;
-  Count -= Folded;
+  if (Method == TCrcMethod::Folding) {
+    size_t Folded = 0;
+    Crc = CrcOfMostBytes(Byte, Count, Crc, Folded);
+    Byte += Folded;
+    Count -= Folded;
+  }
 #endif
   return CrcByTables(Byte, Count, Crc);
+}
+
+uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
+{
+  static const TCrcMethod Fastest =
+      CrcMethodAvailable(TCrcMethod::Folding) ? TCrcMethod::Folding : TCrcMethod::Tables;
+  return LameTagCrcBy(Fastest, Bytes, Crc);
 }

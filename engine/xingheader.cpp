@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bigendian.h"
+#include "lamecrc.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frameheader.h"
+#include "lamecrc.h"
 #include "testtools.h"
 #include "xingheader.h"
 

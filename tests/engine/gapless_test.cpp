@@ -8,6 +8,7 @@
 #include <map>
 
 #include "frameheader.h"
+#include "lamecrc.h"
 #include "mp3header.h"
 #include "streamlayout.h"
 #include "decoding.h"

@@ -1,13 +1,14 @@
-// The music CRC, folded with carry-less multiplication or taken through the
-// tables, gives the textbook bit-by-bit CRC-16's results, also when it is
-// continued across pieces of any length and alignment.
+// The music CRC gives the textbook bit-by-bit CRC-16's results by every
+// method this processor offers, also when it is continued across pieces of
+// any length and alignment.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "xingheader.h"
+#include "lamecrc.h"
 
 namespace {
 
@@ -21,13 +22,22 @@ uint16_t BitwiseCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
   return Crc;
 }
 
-TEST(LameCrc, KnownValueOfTheCheckString)
+class LameCrc : public testing::TestWithParam<TCrcMethod> {
+protected:
+  void SetUp() override
+  {
+    if (!CrcMethodAvailable(GetParam()))
+      GTEST_SKIP() << "this processor does not offer the method";
+  }
+};
+
+TEST_P(LameCrc, KnownValueOfTheCheckString)
 {
   const std::string_view Check = "123456789";
-  EXPECT_EQ(LameTagCrc({reinterpret_cast<const uint8_t*>(Check.data()), Check.size()}), 0xBB3D);
+  EXPECT_EQ(LameTagCrcBy(GetParam(), {reinterpret_cast<const uint8_t*>(Check.data()), Check.size()}), 0xBB3D);
 }
 
-TEST(LameCrc, MatchesTheBitwiseFormOnRandomPieces)
+TEST_P(LameCrc, MatchesTheBitwiseFormOnRandomPieces)
 {
   std::mt19937 Random(20240611);
   std::vector<uint8_t> Bytes(70000);
@@ -39,12 +49,17 @@ TEST(LameCrc, MatchesTheBitwiseFormOnRandomPieces)
     // Lengths around the step size, at every alignment, and large ones.
     const size_t Length = std::min(Bytes.size() - Offset, size_t{Random() % 4 == 0 ? Random() % 5000 : Random() % 40});
     const std::span Piece(Bytes.data() + Offset, Length);
-    Fast = LameTagCrc(Piece, Fast);
+    Fast = LameTagCrcBy(GetParam(), Piece, Fast);
     Slow = BitwiseCrc(Piece, Slow);
     ASSERT_EQ(Fast, Slow) << "after " << Offset + Length << " bytes";
     Offset += Length;
   }
-  EXPECT_EQ(LameTagCrc(Bytes), BitwiseCrc(Bytes, 0));
+  EXPECT_EQ(LameTagCrcBy(GetParam(), Bytes), BitwiseCrc(Bytes, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, LameCrc, testing::Values(TCrcMethod::Tables, TCrcMethod::Folding),
+                         [](const testing::TestParamInfo<TCrcMethod>& Info) {
+                           return std::string(Info.param == TCrcMethod::Tables ? "Tables" : "Folding");
+                         });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "frameheader.h"
+#include "lamecrc.h"
 #include "mp3header.h"
 #include "testtools.h"
 #include "xingheader.h"
