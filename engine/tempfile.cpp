@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <utility>
 
@@ -23,17 +22,7 @@
 
 namespace {
 
-// -1: not yet read from the environment.
-std::atomic<int> UnnamedTempFiles{-1};
-
-[[maybe_unused]] bool UnnamedTempFilesEnabled()
-{
-  if (UnnamedTempFiles.load() < 0) {
-    const char* Off = std::getenv("TRIMBROOK_NO_UNNAMED_TEMP");
-    UnnamedTempFiles.store(Off && *Off && std::string(Off) != "0" ? 0 : 1);
-  }
-  return UnnamedTempFiles.load() == 1;
-}
+std::atomic<bool> UnnamedTempFiles{true};
 
 std::string CreateError(const std::string& ShownName)
 {
@@ -53,7 +42,7 @@ std::string ShortTempName()
 
 void SetUnnamedTempFilesEnabled(bool Enabled)
 {
-  UnnamedTempFiles.store(Enabled ? 1 : 0);
+  UnnamedTempFiles.store(Enabled);
 }
 
 TTempFile::TTempFile(const TFolderHandle& Folder, const std::string& ShownName)
@@ -151,7 +140,7 @@ namespace {
 int OpenUnnamed(int Folder)
 {
 #ifdef O_TMPFILE
-  if (UnnamedTempFilesEnabled())
+  if (UnnamedTempFiles.load())
     return ::openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 #else
   (void)Folder;

@@ -71,6 +71,6 @@ std::string ShortTempName();
 size_t TempFilesKeptOpen();
 
 // Whether new files start without a name (Linux, where the file system
-// allows it). On by default, off with TRIMBROOK_NO_UNNAMED_TEMP=1 in the
-// environment; tests switch it to check the named stand-in.
+// allows it). On by default; tests switch it off to check the named
+// stand-in in process.
 void SetUnnamedTempFilesEnabled(bool Enabled);

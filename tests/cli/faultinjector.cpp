@@ -5,12 +5,15 @@
 //
 //   TRIMBROOK_TEST_FAULT="linkat 3 ENOSPC"     the 3rd linkat fails with ENOSPC
 //   TRIMBROOK_TEST_FAULT="renameat2 2 SIGTERM" SIGTERM at the 2nd renameat2
+//   TRIMBROOK_TEST_FAULT="tmpfile 0 EOPNOTSUPP" every O_TMPFILE open fails
 //   TRIMBROOK_TEST_FAULT_DIR=/path/to/folder   the folder whose files count
 //
 // Kinds: write (into a file in the folder), fsync (of such a file), dirsync
 // (fsync of the folder itself), close (of such a file: the handle is closed
 // all the same, as NFS does), openat (one that creates a file, anywhere),
-// linkat, renameat2 (any of these).
+// tmpfile (an openat with O_TMPFILE, as on a file system that cannot make
+// unnamed files; it then does not count as an openat), linkat, renameat2
+// (any of these). The 0th call stands for every call.
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -45,7 +48,8 @@ int Number(const std::string& Name)
     const char* Name;
     int Value;
   } Names[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},         {"EDQUOT", EDQUOT}, {"EINVAL", EINVAL},
-               {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}};
+               {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL},
+               {"EOPNOTSUPP", EOPNOTSUPP}};
   for (const auto& Known : Names)
     if (Name == Known.Name)
       return Known.Value;
@@ -104,7 +108,7 @@ bool IsFolder(int Handle)
 bool Strikes(const char* Kind)
 {
   for (TFault& Fault : Faults().List) {
-    if (Fault.Kind != Kind || ++Fault.Seen != Fault.Nth)
+    if (Fault.Kind != Kind || (++Fault.Seen != Fault.Nth && Fault.Nth != 0))
       continue;
     if (Fault.Signal != 0) {
       ::raise(Fault.Signal);
@@ -162,6 +166,8 @@ int openat(int Folder, const char* Name, int Flags, ...)
     va_start(Arguments, Flags);
     Mode = static_cast<mode_t>(va_arg(Arguments, int));
     va_end(Arguments);
+    if ((Flags & O_TMPFILE) == O_TMPFILE && Strikes("tmpfile"))
+      return -1;
     if (Strikes("openat"))
       return -1;
   }

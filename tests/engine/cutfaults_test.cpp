@@ -3,11 +3,13 @@
 // changes while it is being cut. Each leaves the target folder as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -52,13 +54,14 @@ protected:
 };
 std::unique_ptr<TTempDir> CutFaults::SourceDir;
 
-// Whether process Pid has a file open that has no name (yet) in Folder, or
-// Folder holds a temporary file: either way the cut is writing.
-bool CutIsWriting(pid_t Pid, const TTempDir& Folder)
+// Whether the cut is writing into Folder: in a file without a name, which
+// process Pid has open, or in the named stand-in, a hidden ".tb" file.
+bool CutIsWriting(pid_t Pid, const TTempDir& Folder, bool Unnamed)
 {
-  for (const auto& Name : Folder.Files())
-    if (Name.starts_with(".tb"))
-      return true;
+  if (!Unnamed) {
+    const auto Files = Folder.Files();
+    return std::any_of(Files.begin(), Files.end(), [](const std::string& Name) { return Name.starts_with(".tb"); });
+  }
   std::error_code Error;
   for (const auto& Entry : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", Error)) {
     const auto Link = std::filesystem::read_symlink(Entry.path(), Error).string();
@@ -66,6 +69,28 @@ bool CutIsWriting(pid_t Pid, const TTempDir& Folder)
       return true;
   }
   return false;
+}
+
+// This process's environment, and for the named stand-in the fault injector
+// that makes the cutter's file system one without unnamed files; the
+// sanitizers' runtime then does not come first, which they are told is fine.
+std::vector<std::string> CutterEnvironment(bool Unnamed)
+{
+  std::vector<std::string> Environment;
+  std::string SanitizerOptions = "ASAN_OPTIONS=";
+  for (char** Variable = environ; *Variable; ++Variable) {
+    const std::string_view Text = *Variable;
+    if (Unnamed || !Text.starts_with(SanitizerOptions))
+      Environment.emplace_back(Text);
+    else
+      SanitizerOptions = std::string(Text) + ":";
+  }
+  if (!Unnamed) {
+    Environment.push_back(SanitizerOptions + "verify_asan_link_order=0");
+    Environment.push_back(std::string("LD_PRELOAD=") + TRIMBROOK_FAULT_INJECTOR);
+    Environment.push_back("TRIMBROOK_TEST_FAULT=tmpfile 0 EOPNOTSUPP");
+  }
+  return Environment;
 }
 
 struct TInterruption {
@@ -94,10 +119,7 @@ TEST_F(CutFaults, InterruptedCutLeavesNothing)
     const std::string Command = std::string("ulimit -c 0; ") + (Case.FileSizeLimit ? "ulimit -f 20000; " : "") + "exec " +
                                 ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " cut " + ShellQuoted(LongSource()) +
                                 " 0 99999 " + ShellQuoted(Dir / "cut.mp3") + " >/dev/null 2>&1";
-    std::vector<std::string> Environment;
-    for (char** Variable = environ; *Variable; ++Variable)
-      Environment.emplace_back(*Variable);
-    Environment.emplace_back(std::string("TRIMBROOK_NO_UNNAMED_TEMP=") + (Case.Unnamed ? "0" : "1"));
+    auto Environment = CutterEnvironment(Case.Unnamed);
     std::vector<char*> EnvironmentPointers;
     for (auto& Variable : Environment)
       EnvironmentPointers.push_back(Variable.data());
@@ -119,8 +141,10 @@ TEST_F(CutFaults, InterruptedCutLeavesNothing)
     ASSERT_EQ(Spawned, 0);
     if (!Case.FileSizeLimit) {
       const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!CutIsWriting(Pid, Dir) && std::chrono::steady_clock::now() < Deadline)
+      bool Writing = false;
+      while (!(Writing = CutIsWriting(Pid, Dir, Case.Unnamed)) && std::chrono::steady_clock::now() < Deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+      EXPECT_TRUE(Writing) << "no sign of the cut's file";
       kill(Pid, Case.Signal);
     }
     int Status = 0;
