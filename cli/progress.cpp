@@ -1,22 +1,12 @@
 #include "progress.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <utility>
+
 #include <unistd.h>
 
-namespace {
-
-std::chrono::milliseconds QuietTime()
-{
-  if (const char* Setting = std::getenv("TRIMBROOK_PROGRESS_AFTER_MS"))
-    return std::chrono::milliseconds(std::atoll(Setting));
-  return std::chrono::seconds(1);
-}
-
-} // namespace
-
-TProgress::TProgress()
-    : FToTerminal(::isatty(STDERR_FILENO) == 1), FShowFrom(std::chrono::steady_clock::now() + QuietTime())
+TProgress::TProgress(std::FILE* Stream, TClock Clock)
+    : FStream(Stream), FClock(std::move(Clock)), FToTerminal(::isatty(::fileno(Stream)) == 1),
+      FShowFrom(FClock() + std::chrono::seconds(1))
 {
 }
 
@@ -43,17 +33,19 @@ void TProgress::Writing(int64_t Piece, int64_t Count, int64_t BytesWritten)
 
 void TProgress::Show(const char* Line)
 {
-  if (!FToTerminal || std::chrono::steady_clock::now() < FShowFrom)
+  if (!FToTerminal || FClock() < FShowFrom)
     return;
   // \r and the erase-line sequence rewrite the one line in place.
-  std::fprintf(stderr, "\r\033[K%s", Line);
-  std::fflush(stderr);
+  std::fprintf(FStream, "\r\033[K%s", Line);
+  std::fflush(FStream);
   FShown = true;
 }
 
 void TProgress::Finish()
 {
-  if (FShown)
-    std::fputs("\r\033[K", stderr);
+  if (FShown) {
+    std::fputs("\r\033[K", FStream);
+    std::fflush(FStream);
+  }
   FShown = false;
 }

@@ -5,12 +5,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 
 class TProgress {
 public:
-  // TRIMBROOK_PROGRESS_AFTER_MS in the environment replaces the second of
-  // silence (the tests use it to see the progress of a short run).
-  TProgress();
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Shows the progress on Stream if it is a terminal, a second after the
+  // start by Clock.
+  explicit TProgress(std::FILE* Stream = stderr, TClock Clock = std::chrono::steady_clock::now);
   ~TProgress();
   TProgress(const TProgress&) = delete;
   TProgress& operator=(const TProgress&) = delete;
@@ -26,6 +30,8 @@ public:
 private:
   void Show(const char* Line);
 
+  std::FILE* FStream;
+  TClock FClock;
   bool FToTerminal;
   bool FShown = false;
   std::chrono::steady_clock::time_point FShowFrom;

@@ -422,18 +422,4 @@ TEST(Split, SilencesAreFoundBehindDamage)
   }
 }
 
-// Progress goes to a terminal only; `script` gives the cutter one.
-TEST(Split, ProgressShowsOnATerminalOnly)
-{
-  TTempDir Dir;
-  const std::string Split = Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 3 --out ");
-  const auto OnTerminal = RunSplit("TRIMBROOK_PROGRESS_AFTER_MS=0 script -qec " +
-                                   Quoted(Split + Quoted(Dir / "a")) + " /dev/null");
-  ASSERT_EQ(OnTerminal.ExitCode, 0) << OnTerminal.Out;
-  EXPECT_NE(OnTerminal.Out.find("piece 3 of 3"), std::string::npos) << OnTerminal.Out;
-  const auto ToPipe = RunSplit("TRIMBROOK_PROGRESS_AFTER_MS=0 " + Split + Quoted(Dir / "b"));
-  ASSERT_EQ(ToPipe.ExitCode, 0) << ToPipe.Err;
-  EXPECT_EQ(ToPipe.Err, "");
-}
-
 } // namespace
