@@ -105,6 +105,9 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+  // Interrupted, a cut or a split leaves none of its files or folders
+  // behind, and a split being named takes its names back.
+  RemoveTempFilesOnSignals();
   try {
     return Run(argc, argv);
   } catch (const EInterrupted& Interrupted) {

@@ -226,3 +226,16 @@ private:
   size_t FOpenPieces = 0;
   std::string FNotUndone;
 };
+
+// Signals. The engine installs no signal handler by itself. A program calls
+// RemoveTempFilesOnSignals() once, early in main(), to have SIGINT, SIGTERM,
+// SIGHUP and SIGXFSZ (a file size limit) remove the hidden files (".tb" and
+// 8 hex digits) of the cuts and batches under way, and then end the program
+// as the signal would have; a batch being named then takes its names back
+// and throws EInterrupted. Signals the program ignores or handles itself at
+// that moment are left alone. Without the call every signal keeps the
+// program's disposition: one that ends the program may leave hidden files
+// behind (files without a name, on Linux, vanish anyway), and a batch being
+// named holds these signals back until its names are all given or all taken
+// back. POSIX only; elsewhere the call does nothing.
+void RemoveTempFilesOnSignals();

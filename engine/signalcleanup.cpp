@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 
+void RemoveTempFilesOnSignals() {}
 int RegisterTempFile(int, const char*) { return -1; }
 void UnregisterTempFile(int) {}
 int RegisterTempFolder(const char*) { return -1; }
@@ -15,6 +16,7 @@ int TakePendingCleanupSignal() { return 0; }
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -30,6 +32,9 @@ namespace {
 
 constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int Free = -1;
+
+// The signals whose handler is the cleanup's, as a set of bits (1 << signal).
+std::atomic<uint64_t> Handled{0};
 
 // The handler may run at any moment, so a slot is published by storing its
 // folder last, and the handler reads through lock-free atomics only.
@@ -107,14 +112,14 @@ void InstallHandlers()
     Cleanup.sa_handler = RemoveTempFilesAndDie;
     sigemptyset(&Cleanup.sa_mask);
     Cleanup.sa_flags = SA_RESTART;
-    ::sigaction(Signal, &Cleanup, nullptr);
+    if (::sigaction(Signal, &Cleanup, nullptr) == 0)
+      Handled.fetch_or(uint64_t{1} << Signal);
   }
 }
 
-void InstallHandlersOnce()
+bool IsHandled(int Signal)
 {
-  static std::once_flag Installed;
-  std::call_once(Installed, InstallHandlers);
+  return (Handled.load() >> Signal) & 1;
 }
 
 // A free slot, its chunk made if need be; -1 when memory runs out.
@@ -142,9 +147,14 @@ int TakeFreeSlot()
 
 } // namespace
 
+void RemoveTempFilesOnSignals()
+{
+  static std::once_flag Installed;
+  std::call_once(Installed, InstallHandlers);
+}
+
 int RegisterTempFile(int Folder, const char* Name)
 {
-  InstallHandlersOnce();
   if (Folder < 0 || std::strlen(Name) >= sizeof(TSlot::Name))
     return -1;
   const std::lock_guard Lock(Registering);
@@ -170,7 +180,6 @@ void UnregisterTempFile(int Slot)
 
 int RegisterTempFolder(const char* Path)
 {
-  InstallHandlersOnce();
   if (std::strlen(Path) >= sizeof(TFolderSlot::Path))
     return -1;
   const std::lock_guard Lock(Registering);
@@ -210,7 +219,7 @@ int TakePendingCleanupSignal()
   if (sigpending(&Pending) != 0)
     return 0;
   for (const int Signal : CleanupSignals) {
-    if (!sigismember(&Pending, Signal))
+    if (!IsHandled(Signal) || !sigismember(&Pending, Signal))
       continue;
     sigset_t One;
     sigemptyset(&One);

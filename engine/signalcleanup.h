@@ -1,14 +1,20 @@
-// Temporary files that a terminating signal must not leave behind: SIGINT
-// (Ctrl+C), SIGTERM, SIGHUP and SIGXFSZ (a file size limit) remove the
-// registered files, then the registered folders (the last registered first,
-// and only when empty), and then end the program as the signal would have.
-// Signals that the program ignores or handles itself are left alone. POSIX
-// only; elsewhere registering does nothing.
+// Temporary files that a terminating signal must not leave behind: once the
+// program has asked for it, SIGINT (Ctrl+C), SIGTERM, SIGHUP and SIGXFSZ (a
+// file size limit) remove the registered files, then the registered folders
+// (the last registered first, and only when empty), and then end the program
+// as the signal would have. Signals that the program ignores or handles
+// itself are left alone, and so are all of them until it asks. POSIX only;
+// elsewhere registering does nothing.
 #pragma once
 
 #ifndef _WIN32
 #include <signal.h>
 #endif
+
+// Installs the cleanup on each of those signals that is at its default
+// action; more calls do nothing. The programs' call for it, also declared
+// in mp3cut.h.
+void RemoveTempFilesOnSignals();
 
 // Registers Name in the folder whose handle is Folder (both must stay valid
 // until unregistered). Returns the slot to unregister, or -1 when Name is
@@ -39,5 +45,7 @@ private:
 };
 
 // A cleanup signal that arrived while held, taken off the pending signals so
-// that it is not delivered when the hold ends; 0 when none is pending.
+// that it is not delivered when the hold ends; 0 when none is pending. Only
+// signals with the cleanup installed are taken: the others are the
+// program's, delivered as it wants them when the hold ends.
 int TakePendingCleanupSignal();

@@ -3,7 +3,7 @@
 // crash or a kill then leaves nothing behind. Elsewhere, and once it is
 // parked, a hidden file with a short name (".tb" and 8 hex digits) stands
 // in, removed on failure and, on Linux, also when SIGINT, SIGTERM, SIGHUP
-// or SIGXFSZ ends the program.
+// or SIGXFSZ ends a program that asked for it (signalcleanup.h).
 #pragma once
 
 #include <cstddef>

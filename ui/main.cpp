@@ -3,10 +3,13 @@
 #include "Application.h"
 #include "FormMain.h"
 #include "QtMediaPlayer.h"
+#include "mp3cut.h"
 #include "uGlobal.h"
 
 int main(int argc, char* argv[])
 {
+  // A cut interrupted while it writes leaves no file behind.
+  RemoveTempFilesOnSignals();
   // The media backend is chosen from the environment when the application
   // object starts, so it has to be settled first.
   SelectMediaBackend();
