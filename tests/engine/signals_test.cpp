@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <pthread.h>
 
 #include "mp3cut.h"
