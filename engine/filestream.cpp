@@ -1,6 +1,3 @@
-// 64-bit offsets on 32-bit Linux too.
-#define _FILE_OFFSET_BITS 64
-
 #include "filestream.h"
 
 #include <algorithm>
