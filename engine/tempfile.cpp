@@ -8,8 +8,11 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "filename.h"
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX  // keep std::min and std::max usable
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -78,8 +81,21 @@ void TTempFile::Close()
 
 TFileStream TTempFile::Open()
 {
-  FHiddenName = ShortTempName();
-  return TFileStream(FFolder.PathOf(FHiddenName), TFileStream::TMode::CreateNew, FShownName);
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  for (int Attempt = 0; Handle == INVALID_HANDLE_VALUE && Attempt < 100; ++Attempt) {
+    FHiddenName = ShortTempName();
+    Handle = CreateFileW(NativePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE && !TFolderHandle::NameWasTaken())
+      break;
+  }
+  if (Handle == INVALID_HANDLE_VALUE)
+    throw EFileStreamError(CreateError(FShownName));
+  if (const auto Entry = FFolder.Entry(FHiddenName)) {
+    FDevice = Entry->Device;
+    FInode = Entry->Inode;
+  }
+  return TFileStream(Handle, FShownName);
 }
 
 TTempFile::~TTempFile()
@@ -109,7 +125,7 @@ void TTempFile::Sync()
     FStream.Sync();
     return;
   }
-  const HANDLE File = CreateFileW(WidePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_WRITE, 0, nullptr,
+  const HANDLE File = CreateFileW(NativePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool Flushed = File != INVALID_HANDLE_VALUE && FlushFileBuffers(File);
   if (File != INVALID_HANDLE_VALUE)
