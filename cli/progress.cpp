@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifdef _WIN32
+#include <io.h>  // isatty, which Windows keeps here
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,7 +20,7 @@ std::chrono::milliseconds QuietTime()
 } // namespace
 
 TProgress::TProgress()
-    : FToTerminal(::isatty(STDERR_FILENO) == 1), FShowFrom(std::chrono::steady_clock::now() + QuietTime())
+    : FToTerminal(::isatty(::fileno(stderr)) == 1), FShowFrom(std::chrono::steady_clock::now() + QuietTime())
 {
 }
 
