@@ -97,6 +97,12 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
       throw EFileStreamError(QuotedError("Cannot open file", FileName));
+    // Devices (NUL, CON, COM1) and pipes open too, but are no files to
+    // analyse: a pipe would block the reader.
+    if (GetFileType(FHandle) != FILE_TYPE_DISK) {
+      CloseHandle(std::exchange(FHandle, INVALID_HANDLE_VALUE));
+      throw EFileStreamError("Cannot open file \"" + FileName + "\". Not a regular file");
+    }
   } else {
     FHandle = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);

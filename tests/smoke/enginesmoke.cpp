@@ -28,6 +28,12 @@ namespace {
 // Not ASCII, and not in any one ANSI code page either.
 const std::string OtherScript = "Grüße, 東京.mp3";
 
+#ifdef _WIN32
+const std::string NullDevice = "NUL";
+#else
+const std::string NullDevice = "/dev/null";
+#endif
+
 // A stretch of a source, in seconds; a negative time counts back from the
 // end of the audio.
 struct TPiece {
@@ -227,6 +233,8 @@ private:
   void RefuseBadSources()
   {
     ExpectThrows<EFileStreamError>("a missing file", [&] { TMp3Source(Join(FIn, "missing.mp3")); });
+    ExpectThrows<EFileStreamError>("a folder", [&] { TMp3Source{FIn}; });
+    ExpectThrows<EFileStreamError>("a device", [&] { TMp3Source{NullDevice}; });
     ExpectThrows<EMP3Error>("a file without audio", [&] { TMp3Source(Join(FIn, "text.mp3")); });
   }
 
