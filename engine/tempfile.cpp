@@ -119,19 +119,10 @@ const std::string& TTempFile::HiddenName()
   return FHiddenName;
 }
 
+// Files are never parked here (see TempFilesKeptOpen).
 void TTempFile::Sync()
 {
-  if (IsOpen()) {
-    FStream.Sync();
-    return;
-  }
-  const HANDLE File = CreateFileW(NativePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool Flushed = File != INVALID_HANDLE_VALUE && FlushFileBuffers(File);
-  if (File != INVALID_HANDLE_VALUE)
-    CloseHandle(File);
-  if (!Flushed)
-    throw EFileStreamError(StreamWriteError);
+  FStream.Sync();
 }
 
 void TTempFile::SetPermissions(int) {}
@@ -153,9 +144,11 @@ TFolderHandle::TExchange TTempFile::ExchangeWith(const std::string&, std::string
   return TFolderHandle::TExchange::Unsupported;
 }
 
+// A process may hold millions of handles, as many as its memory allows:
+// every file waits for its name open.
 size_t TempFilesKeptOpen()
 {
-  return 512;
+  return SIZE_MAX;
 }
 
 #else
