@@ -26,7 +26,7 @@
 namespace {
 
 // Not ASCII, and not in any one ANSI code page either.
-const std::string OtherScript = "Grüße, 東京.mp3";
+const std::string NonAsciiName = "Grüße, 東京.mp3";
 
 #ifdef _WIN32
 const std::string NullDevice = "NUL";
@@ -50,7 +50,7 @@ const TPiece Pieces[] = {
     {"vbr.mp3", 3.2, 17.9, TCutLayout::SampleExact, false, "vbr-exact.mp3"},
     {"vbr.mp3", 3.2, 17.9, TCutLayout::FramesOnly, false, "vbr-frames.mp3"},
     {"tags.mp3", 2.0, 7.0, TCutLayout::SampleExact, true, "tags.mp3"},
-    {OtherScript.c_str(), 1.0, 4.0, TCutLayout::SampleExact, true, "piece of " + OtherScript},
+    {NonAsciiName.c_str(), 1.0, 4.0, TCutLayout::SampleExact, true, "piece of " + NonAsciiName},
     // Behind a hole of 4.5 GiB: offsets that need 64 bits.
     {"big.mp3", -8.0, -3.0, TCutLayout::SampleExact, true, "big-exact.mp3"},
     {"big.mp3", -8.0, -3.0, TCutLayout::FramesOnly, true, "big-frames.mp3"},
@@ -83,7 +83,7 @@ std::vector<std::string> Listing(const std::string& Folder)
   return Names;
 }
 
-// Runs Action, which must throw E; a message of the wrong kind, or none, fails.
+// Runs Action, which must throw E; an error of another kind, or none, fails.
 template <class E>
 void ExpectThrows(const std::string& What, const std::function<void()>& Action)
 {
@@ -109,9 +109,11 @@ public:
     ReplaceExisting();
     RefuseSource();
     Batch();
+    BatchOntoTakenName();
+    BatchUndone();
     RefuseBadSources();
     NoFileLeftBehind(FOut);
-    NoFileLeftBehind(Join(FOut, "batch"));
+    NoFileLeftBehind(BatchFolder());
   }
 
 private:
@@ -162,7 +164,8 @@ private:
       Fail("keeping an existing file: it changed");
   }
 
-  // The new piece takes the name; the old one is gone.
+  // The new piece takes the name and the old one is gone; a folder is
+  // never replaced.
   void ReplaceExisting()
   {
     const std::string Target = Join(FOut, "replaced.mp3");
@@ -180,6 +183,9 @@ private:
     }
     if (ReadAll(Target) == Before)
       Fail("replacing an existing file: it is as it was");
+    const std::string Folder = Join(FOut, "folder.mp3");
+    std::filesystem::create_directory(NativePath(Folder));
+    ExpectThrows<EFileStreamError>("replacing a folder", [&] { Source("cbr.mp3").Cut(Request, Folder); });
   }
 
   // The source under another spelling of its name is still the source.
@@ -195,16 +201,14 @@ private:
       Fail("cutting onto the source: it changed");
   }
 
-  // Pieces named together; a name taken between a piece's cut and the
-  // naming stops the batch before any name is given.
+  // Pieces named together.
   void Batch()
   {
-    const std::string Folder = Join(FOut, "batch");
-    std::filesystem::create_directory(NativePath(Folder));
+    std::filesystem::create_directory(NativePath(BatchFolder()));
     TMp3Source& From = Source("vbr.mp3");
     const char* const Names[] = {"01.mp3", "02.mp3", "03 Schluß.mp3"};
     try {
-      TCutBatch Pieces(From, Folder);
+      TCutBatch Pieces(From, BatchFolder());
       for (int Piece = 0; Piece < 3; ++Piece) {
         TCutRequest Request;
         Request.Start = From.SampleAt(5.0 * Piece);
@@ -216,19 +220,47 @@ private:
     } catch (const std::exception& Error) {
       Fail(std::string("a batch: ") + Error.what());
     }
-    TCutBatch Again(From, Folder);
+  }
+
+  // A name taken between a piece's cut and the naming stops the batch
+  // before any name is given.
+  void BatchOntoTakenName()
+  {
+    TMp3Source& From = Source("vbr.mp3");
+    TCutBatch Pieces(From, BatchFolder());
     TCutRequest Request;
     Request.End = From.SampleAt(1.0);
-    Again.Add(Request, "04.mp3");
-    Again.Add(Request, "05.mp3");
-    const std::string Taken = Join(Folder, "05.mp3");
+    Pieces.Add(Request, "04.mp3");
+    Pieces.Add(Request, "05.mp3");
+    const std::string Taken = Join(BatchFolder(), "05.mp3");
     Request.End = From.SampleAt(2.0);
     From.Cut(Request, Taken);
     const std::string Before = ReadAll(Taken);
-    ExpectThrows<ETargetExists>("a batch onto a name taken meanwhile", [&] { Again.Commit(); });
-    if (ReadAll(Taken) != Before || std::filesystem::exists(NativePath(Join(Folder, "04.mp3"))))
+    ExpectThrows<ETargetExists>("a batch onto a name taken meanwhile", [&] { Pieces.Commit(); });
+    if (ReadAll(Taken) != Before || std::filesystem::exists(NativePath(Join(BatchFolder(), "04.mp3"))))
       Fail("a batch onto a name taken meanwhile: the folder changed");
   }
+
+  // A batch that fails halfway through the naming puts back the file it
+  // had replaced already; a folder in a piece's place is never replaced.
+  void BatchUndone()
+  {
+    TMp3Source& From = Source("vbr.mp3");
+    std::filesystem::create_directory(NativePath(Join(BatchFolder(), "06.mp3")));
+    const std::string Replaced = Join(BatchFolder(), "01.mp3");
+    const std::string Before = ReadAll(Replaced);
+    TCutBatch Pieces(From, BatchFolder());
+    TCutRequest Request;
+    Request.End = From.SampleAt(1.0);
+    Request.Mode = TTargetMode::ReplaceExisting;
+    Pieces.Add(Request, "01.mp3");
+    Pieces.Add(Request, "06.mp3");
+    ExpectThrows<EFileStreamError>("a batch onto a folder", [&] { Pieces.Commit(); });
+    if (ReadAll(Replaced) != Before || !Pieces.NotUndone().empty())
+      Fail("a batch onto a folder: the file it replaced is not back (" + Pieces.NotUndone() + ")");
+  }
+
+  std::string BatchFolder() const { return Join(FOut, "batch"); }
 
   void RefuseBadSources()
   {
