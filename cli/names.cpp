@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "filename.h"
 #include "utf8.h"
 
 namespace {
@@ -123,5 +124,5 @@ std::string PieceNumber(int64_t Number, int64_t Count)
 
 std::string SourceBaseName(const std::string& FileName)
 {
-  return std::filesystem::path(FileName).stem().string();
+  return Utf8Name(NativePath(FileName).stem());
 }

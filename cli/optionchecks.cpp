@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "filename.h"
+
 namespace {
 
 // Quiet below anything a decoder puts out; loud at full scale.
@@ -38,7 +40,7 @@ std::string OutFolderFault(const std::string& Path)
     return "needs the name of a folder, not an empty one";
   // The nearest part of the path that exists must be a folder; the rest can
   // be made. What cannot be looked at is left to the writing to report.
-  for (std::filesystem::path Part = Path; !Part.empty(); Part = Part.parent_path()) {
+  for (std::filesystem::path Part = NativePath(Path); !Part.empty(); Part = Part.parent_path()) {
     std::error_code Error;
     const auto Status = std::filesystem::status(Part, Error);
     if (Status.type() == std::filesystem::file_type::not_found) {
@@ -48,7 +50,7 @@ std::string OutFolderFault(const std::string& Path)
     }
     if (Error || std::filesystem::is_directory(Status))
       return {};
-    return "\"" + Part.string() + "\" is a file, not a folder";
+    return "\"" + Utf8Name(Part) + "\" is a file, not a folder";
   }
   return {};
 }

@@ -4,13 +4,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "filename.h"
 #include "signalcleanup.h"
 
 namespace {
 
 std::string CreateError(const std::filesystem::path& Folder, const std::string& Reason)
 {
-  return "Cannot create folder \"" + Folder.string() + "\". " + Reason;
+  return "Cannot create folder \"" + Utf8Name(Folder) + "\". " + Reason;
 }
 
 } // namespace
@@ -19,11 +20,11 @@ TOutputFolder::TOutputFolder(const std::string& Path)
 {
   std::filesystem::path Folder;
   try {
-    for (const auto& Part : std::filesystem::path(Path)) {
+    for (const auto& Part : NativePath(Path)) {
       Folder /= Part;
       std::error_code Error;
       if (std::filesystem::create_directory(Folder, Error)) {
-        FMade.push_back(Folder.string());
+        FMade.push_back(Utf8Name(Folder));
         FCleanupSlots.push_back(RegisterTempFolder(FMade.back().c_str()));
       } else if (Error) {
         throw std::runtime_error(CreateError(Folder, Error.message()));
@@ -51,8 +52,9 @@ void TOutputFolder::RemoveEmpty()
   FCleanupSlots.clear();
   for (auto Made = FMade.rbegin(); Made != FMade.rend(); ++Made) {
     std::error_code Error;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(*Made, Error)) ||
-        !std::filesystem::remove(*Made, Error))
+    const auto Folder = NativePath(*Made);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(Folder, Error)) ||
+        !std::filesystem::remove(Folder, Error))
       break;
   }
   FMade.clear();

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#ifdef _WIN32
+#include <io.h>  // isatty, which Windows keeps here
+#else
 #include <unistd.h>
+#endif
 
 TProgress::TProgress(std::FILE* Stream, TClock Clock)
     : FStream(Stream), FClock(std::move(Clock)), FToTerminal(::isatty(::fileno(Stream)) == 1),

@@ -8,6 +8,7 @@
 
 #include "audiolevels.h"
 #include "dryrun.h"
+#include "filename.h"
 #include "mp3cut.h"
 #include "optionchecks.h"
 #include "outputfolder.h"
@@ -32,7 +33,7 @@ TSourceClock ClockOf(const TMp3Source& Source)
 
 std::string FileNameOf(const std::string& Path)
 {
-  return std::filesystem::path(Path).filename().string();
+  return Utf8Name(NativePath(Path).filename());
 }
 
 void WarnAboutOtherFiles(const TCueSheet& Sheet, const std::string& SheetName, const std::string& Mp3)
@@ -124,8 +125,8 @@ std::string OutputFolder(const TSplitArgs& Args)
 {
   if (!Args.OutDir.empty())
     return Args.OutDir;
-  const auto Folder = std::filesystem::path(Args.File).parent_path();
-  return Folder.empty() ? std::string(".") : Folder.string();
+  const auto Folder = NativePath(Args.File).parent_path();
+  return Folder.empty() ? std::string(".") : Utf8Name(Folder);
 }
 
 std::vector<TPlannedPiece> NamePieces(const TSplitPlan& Plan, const TSplitArgs& Args, const std::string& Folder)
@@ -142,7 +143,7 @@ std::vector<TPlannedPiece> NamePieces(const TSplitPlan& Plan, const TSplitArgs& 
       throw std::runtime_error("Pieces " + std::to_string(Other->second) + " and " + std::to_string(n) +
                                " would both be named \"" + Name + "\"; nothing was written (put {n} in --name)");
     std::error_code Error;
-    const bool Exists = std::filesystem::exists(std::filesystem::path(Folder) / Name, Error);
+    const bool Exists = std::filesystem::exists(NativePath(Folder) / NativePath(Name), Error);
     Pieces.push_back({n, Piece.Start, Piece.End, Name, Piece.Title, Exists});
   }
   return Pieces;
@@ -238,7 +239,7 @@ int RunSplit(const TSplitArgs& Args)
   const TCleanupSignalsHeld Held;
   Writer.Commit();
   for (const auto& Job : Jobs) {
-    const std::string Path = (std::filesystem::path(Folder) / Job.Name).string();
+    const std::string Path = Utf8Name(NativePath(Folder) / NativePath(Job.Name));
     std::printf("Wrote %s\n", Printable(Path).c_str());
     TCutRequest Request;
     Request.Start = Job.Start;

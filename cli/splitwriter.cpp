@@ -4,12 +4,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "filename.h"
+
 namespace {
 
 bool Exists(const std::string& Folder, const std::string& Name)
 {
   std::error_code Error;
-  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(Folder) / Name, Error));
+  return std::filesystem::exists(std::filesystem::symlink_status(NativePath(Folder) / NativePath(Name), Error));
 }
 
 } // namespace
@@ -18,7 +20,7 @@ std::string FirstTakenName(const std::string& Folder, const std::vector<TPieceJo
 {
   for (const auto& Job : Jobs)
     if (Exists(Folder, Job.Name))
-      return (std::filesystem::path(Folder) / Job.Name).string();
+      return Utf8Name(NativePath(Folder) / NativePath(Job.Name));
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mp3cut.h"
+#include "filename.h"
 #include "optionchecks.h"
 #include "outputfolder.h"
 #include "printable.h"
@@ -43,14 +44,14 @@ TStretch StretchOf(const TTrimArgs& Args)
 
 std::filesystem::path TargetOf(const std::string& File, const std::string& OutDir)
 {
-  return std::filesystem::path(OutDir) / std::filesystem::path(File).filename();
+  return NativePath(OutDir) / NativePath(File).filename();
 }
 
 int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& Stretch)
 {
   const auto Target = TargetOf(File, Args.OutDir);
   std::error_code Error;
-  if (std::filesystem::equivalent(File, Target, Error))
+  if (std::filesystem::equivalent(NativePath(File), Target, Error))
     throw std::runtime_error("the piece would replace the file itself; give another --out");
   TMp3Source Source(File);
   TCutRequest Request;
@@ -66,8 +67,8 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
   }
   Request.IncludeTags = Args.CopyTags;
   Request.Mode = TTargetMode::KeepExisting;
-  const int64_t Bytes = Source.Cut(Request, Target.string());
-  WarnAboutFfmpegLeadIn(Source, Request, Target.string());
+  const int64_t Bytes = Source.Cut(Request, Utf8Name(Target));
+  WarnAboutFfmpegLeadIn(Source, Request, Utf8Name(Target));
   return Bytes;
 }
 
@@ -101,7 +102,7 @@ int RunTrim(const TTrimArgs& Args)
   for (const auto& File : Args.Files) {
     try {
       TrimOne(File, Args, Stretch);
-      std::printf("Wrote %s\n", Printable(TargetOf(File, Args.OutDir).string()).c_str());
+      std::printf("Wrote %s\n", Printable(Utf8Name(TargetOf(File, Args.OutDir))).c_str());
     } catch (const std::exception& Error) {
       std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
                    Printable(Error.what()).c_str());

@@ -28,11 +28,6 @@ std::string BaseNameOf(const std::string& Path)
   return Path.substr(FolderOf(Path).size());
 }
 
-std::string CreateError(const std::string& TargetName)
-{
-  return "Cannot create file \"" + TargetName + "\". " + LastSystemErrorText();
-}
-
 #ifdef _WIN32
 
 std::string FinalNameOf(const std::string& TargetName)
@@ -41,6 +36,11 @@ std::string FinalNameOf(const std::string& TargetName)
 }
 
 #else
+
+std::string CreateError(const std::string& TargetName)
+{
+  return "Cannot create file \"" + TargetName + "\". " + LastSystemErrorText();
+}
 
 // The file that Name stands for: symbolic links followed, as far as they
 // lead (a dangling link stands for the file it would name).

@@ -1,15 +1,16 @@
-// 64-bit offsets on 32-bit Linux too.
-#define _FILE_OFFSET_BITS 64
-
 #include "filestream.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#include "filename.h"
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX  // keep std::min and std::max usable
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -81,16 +82,6 @@ EFileStreamError TFileStream::EndFailure(int64_t Offset) const
 
 #ifdef _WIN32
 
-std::wstring WidePath(const std::string& Utf8Name)
-{
-  if (Utf8Name.empty())
-    return {};
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8Name.data(), static_cast<int>(Utf8Name.size()), nullptr, 0);
-  std::wstring Wide(static_cast<size_t>(Length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Utf8Name.data(), static_cast<int>(Utf8Name.size()), Wide.data(), Length);
-  return Wide;
-}
-
 std::string LastSystemErrorText()
 {
   return std::system_category().message(static_cast<int>(GetLastError()));
@@ -99,15 +90,21 @@ std::string LastSystemErrorText()
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
     : FName(ShownName.empty() ? FileName : ShownName)
 {
-  const std::wstring Wide = WidePath(FileName);
+  const std::filesystem::path Path = NativePath(FileName);
   if (Mode == TMode::Read) {
     // Others may read the source while it is open, but not change it under us.
-    FHandle = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    FHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
       throw EFileStreamError(QuotedError("Cannot open file", FileName));
+    // Devices (NUL, CON, COM1) and pipes open too, but are no files to
+    // analyse: a pipe would block the reader.
+    if (GetFileType(FHandle) != FILE_TYPE_DISK) {
+      CloseHandle(std::exchange(FHandle, INVALID_HANDLE_VALUE));
+      throw EFileStreamError("Cannot open file \"" + FileName + "\". Not a regular file");
+    }
   } else {
-    FHandle = CreateFileW(Wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    FHandle = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
       throw EFileStreamError(QuotedError("Cannot create file", FName));

@@ -121,8 +121,3 @@ std::string Quoted(const std::string& Name);
 
 // The system's text for its most recent error, for messages to the user.
 std::string LastSystemErrorText();
-
-#ifdef _WIN32
-// File names travel as UTF-8; Windows takes them as UTF-16.
-std::wstring WidePath(const std::string& Utf8Name);
-#endif

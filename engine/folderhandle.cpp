@@ -3,8 +3,10 @@
 #include "filestream.h"
 
 #ifdef _WIN32
+#include <utility>
+
+#include "filename.h"
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX  // keep std::min and std::max usable
 #include <windows.h>
 #else
 #include <cerrno>
@@ -37,30 +39,72 @@ std::string TFolderHandle::PathOf(const std::string& Name) const
 
 #ifdef _WIN32
 
-// Windows has no handles to name files by: the folder is its path, and
-// names are given in one step that waits for the disk (MOVEFILE_WRITE_THROUGH).
+// Windows names files by path only. The folder is held open without
+// FILE_SHARE_DELETE instead, so that its path cannot move to another folder
+// while files are written and named in it.
 
-TFolderHandle::TFolderHandle(const std::string& Path, const std::string&) : FPath(Path) {}
+namespace {
 
-TFolderHandle::~TFolderHandle() = default;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens Path for its attributes only, which no other program's share mode
+// forbids; FILE_FLAG_BACKUP_SEMANTICS opens folders too, and
+// FILE_FLAG_OPEN_REPARSE_POINT a link itself rather than what it leads to.
+HANDLE OpenForAttributes(const std::string& Path, DWORD Share)
+{
+  return CreateFileW(NativePath(Path).c_str(), 0, Share, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+} // namespace
+
+TFolderHandle::TFolderHandle(const std::string& Path, const std::string& ShownName) : FPath(Path)
+{
+  FFolder = OpenForAttributes(Path.empty() ? "." : Path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (FFolder != INVALID_HANDLE_VALUE && GetFileInformationByHandle(FFolder, &Info) &&
+      (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    FVolume = Info.dwVolumeSerialNumber;
+    FIndex = (uint64_t{Info.nFileIndexHigh} << 32) | Info.nFileIndexLow;
+    return;
+  }
+  if (FFolder != INVALID_HANDLE_VALUE) {
+    CloseHandle(FFolder);
+    SetLastError(ERROR_DIRECTORY);
+  }
+  throw EFileStreamError("Cannot create file \"" + ShownName + "\". " + LastSystemErrorText());
+}
+
+TFolderHandle::~TFolderHandle()
+{
+  Unlock();
+  CloseHandle(FFolder);
+}
 
 std::optional<TFolderEntry> TFolderHandle::Entry(const std::string& Name) const
 {
-  WIN32_FILE_ATTRIBUTE_DATA Data;
-  if (!GetFileAttributesExW(WidePath(PathOf(Name)).c_str(), GetFileExInfoStandard, &Data))
+  const HANDLE File = OpenForAttributes(PathOf(Name), ShareAll);
+  if (File == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION Info;
+  const bool Known = GetFileInformationByHandle(File, &Info);
+  CloseHandle(File);
+  if (!Known)
     return std::nullopt;
   TFolderEntry Entry;
-  if (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+  if (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
     Entry.Kind = TFolderEntry::TKind::SymbolicLink;
-  else if (!(Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+  else if (!(Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
     Entry.Kind = TFolderEntry::TKind::RegularFile;
   Entry.Permissions = 0666;
+  Entry.Device = Info.dwVolumeSerialNumber;
+  Entry.Inode = (uint64_t{Info.nFileIndexHigh} << 32) | Info.nFileIndexLow;
   return Entry;
 }
 
 bool TFolderHandle::Rename(const std::string& From, const std::string& To) const
 {
-  return MoveFileExW(WidePath(PathOf(From)).c_str(), WidePath(PathOf(To)).c_str(), MOVEFILE_WRITE_THROUGH);
+  return MoveFileExW(NativePath(PathOf(From)).c_str(), NativePath(PathOf(To)).c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
 TFolderHandle::TExchange TFolderHandle::Exchange(const std::string&, const std::string&) const
@@ -70,7 +114,7 @@ TFolderHandle::TExchange TFolderHandle::Exchange(const std::string&, const std::
 
 bool TFolderHandle::Remove(const std::string& Name) const
 {
-  return DeleteFileW(WidePath(PathOf(Name)).c_str());
+  return DeleteFileW(NativePath(PathOf(Name)).c_str());
 }
 
 bool TFolderHandle::NameWasTaken()
@@ -79,8 +123,33 @@ bool TFolderHandle::NameWasTaken()
   return Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS;
 }
 
-void TFolderHandle::Lock() {}
-void TFolderHandle::Unlock() {}
+// A mutex named after the folder's identity, which every run that names
+// files in the folder shares; one left by a run that ended without letting
+// go of it is handed on (WAIT_ABANDONED). A folder whose mutex cannot be
+// made is used unlocked, as a folder that cannot be locked on Linux is.
+void TFolderHandle::Lock()
+{
+  if (FLock)
+    return;
+  const std::wstring Name = L"Local\\trimbrook-folder-" + std::to_wstring(FVolume) + L"-" + std::to_wstring(FIndex);
+  FLock = CreateMutexW(nullptr, FALSE, Name.c_str());
+  if (FLock && WaitForSingleObject(FLock, INFINITE) == WAIT_FAILED) {
+    CloseHandle(FLock);
+    FLock = nullptr;
+  }
+}
+
+void TFolderHandle::Unlock()
+{
+  if (!FLock)
+    return;
+  ReleaseMutex(FLock);
+  CloseHandle(std::exchange(FLock, nullptr));
+}
+
+// A program cannot flush a folder's entries on Windows (that takes the
+// whole volume, and administrator rights); the file systems keep a journal
+// of their names instead.
 void TFolderHandle::Sync() const {}
 void TFolderHandle::SyncFileSystem() const {}
 

@@ -58,6 +58,11 @@ public:
 
 private:
   std::string FPath;
+#ifdef _WIN32
+  void* FFolder = nullptr;  // held for its identity, and so that its path cannot move
+  void* FLock = nullptr;    // the folder's mutex while locked
+  uint64_t FVolume = 0, FIndex = 0;
+#endif
   int FHandle = -1;
   bool FListable = false;  // opened for reading: it can be locked and synced
   bool FLocked = false;

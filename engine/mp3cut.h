@@ -36,6 +36,12 @@
 // file are found as far as a cut needs them and kept, so no frame is walked
 // twice.
 // A TMp3Source is used by one thread at a time.
+//
+// File names are UTF-8 (on POSIX systems: the name's bytes, whatever they
+// are); filename.h turns them into the system's. On Windows no one may
+// write, rename or delete a source while a TMp3Source has it open, so a
+// cut never finds it changed; there are no signals to clean up after, and
+// every piece of a batch waits for its name open.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "atomicfile.h"
+#include "filename.h"
 #include "folderhandle.h"
 #include "foldernaming.h"
 #include "frameindex.h"
@@ -17,17 +18,12 @@
 
 namespace {
 
-std::filesystem::path PathOf(const std::string& Utf8Name)
-{
-  return std::filesystem::path(std::u8string(Utf8Name.begin(), Utf8Name.end()));
-}
-
 // Whether anything holds the name: a file, a folder, or a link, even one
 // that leads nowhere. A cut that must keep what is there takes none of them.
 bool NameTaken(const std::string& Name)
 {
   std::error_code Error;
-  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Name), Error));
+  return std::filesystem::exists(std::filesystem::symlink_status(NativePath(Name), Error));
 }
 
 std::string TargetExistsMessage(const std::string& TargetName)
@@ -38,7 +34,7 @@ std::string TargetExistsMessage(const std::string& TargetName)
 void RefuseSourceAsTarget(const std::string& SourceName, const std::string& TargetName)
 {
   std::error_code Error;
-  if (std::filesystem::equivalent(PathOf(SourceName), PathOf(TargetName), Error))
+  if (std::filesystem::equivalent(NativePath(SourceName), NativePath(TargetName), Error))
     throw EMP3Error("Cannot create file \"" + TargetName + "\". It is the file being cut");
 }
 

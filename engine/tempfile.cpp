@@ -7,8 +7,11 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "filename.h"
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX  // keep std::min and std::max usable
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -67,8 +70,21 @@ void TTempFile::Close()
 
 TFileStream TTempFile::Open()
 {
-  FHiddenName = ShortTempName();
-  return TFileStream(FFolder.PathOf(FHiddenName), TFileStream::TMode::CreateNew, FShownName);
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  for (int Attempt = 0; Handle == INVALID_HANDLE_VALUE && Attempt < 100; ++Attempt) {
+    FHiddenName = ShortTempName();
+    Handle = CreateFileW(NativePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE && !TFolderHandle::NameWasTaken())
+      break;
+  }
+  if (Handle == INVALID_HANDLE_VALUE)
+    throw EFileStreamError(CreateError(FShownName));
+  if (const auto Entry = FFolder.Entry(FHiddenName)) {
+    FDevice = Entry->Device;
+    FInode = Entry->Inode;
+  }
+  return TFileStream(Handle, FShownName);
 }
 
 TTempFile::~TTempFile()
@@ -92,19 +108,10 @@ const std::string& TTempFile::HiddenName()
   return FHiddenName;
 }
 
+// Files are never parked here (see TempFilesKeptOpen).
 void TTempFile::Sync()
 {
-  if (IsOpen()) {
-    FStream.Sync();
-    return;
-  }
-  const HANDLE File = CreateFileW(WidePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool Flushed = File != INVALID_HANDLE_VALUE && FlushFileBuffers(File);
-  if (File != INVALID_HANDLE_VALUE)
-    CloseHandle(File);
-  if (!Flushed)
-    throw EFileStreamError(StreamWriteError);
+  FStream.Sync();
 }
 
 void TTempFile::SetPermissions(int) {}
@@ -126,9 +133,11 @@ TFolderHandle::TExchange TTempFile::ExchangeWith(const std::string&, std::string
   return TFolderHandle::TExchange::Unsupported;
 }
 
+// A process may hold millions of handles, as many as its memory allows:
+// every file waits for its name open.
 size_t TempFilesKeptOpen()
 {
-  return 512;
+  return SIZE_MAX;
 }
 
 #else

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mpg123.h>
+
+#include "filename.h"
 
 namespace {
 
@@ -14,15 +17,6 @@ namespace {
 // frame it seeks: one system call for each step. From the buffer a step costs
 // nanoseconds, and a seek within the buffer reads nothing again.
 constexpr size_t ReadBufferBytes = 1024 * 1024;
-
-int SeekStream(std::FILE* File, int64_t Offset)
-{
-#ifdef _WIN32
-  return _fseeki64(File, Offset, SEEK_SET);
-#else
-  return fseeko(File, static_cast<off_t>(Offset), SEEK_SET);
-#endif
-}
 
 ssize_t ReadFile(void* Input, void* Buffer, size_t Bytes)
 {
@@ -34,19 +28,15 @@ off_t SeekFile(void* Input, off_t Offset, int Whence)
   return static_cast<off_t>(static_cast<TMpg123Decoder::TInput*>(Input)->Seek(Offset, Whence));
 }
 
-std::FILE* OpenRegularFile(const std::string& FileName)
+// A pipe or a device would block the reader or never end.
+void CheckRegularFile(const std::filesystem::path& Path, const std::string& FileName)
 {
   std::error_code Error;
-  const auto Status = std::filesystem::status(FileName, Error);
+  const auto Status = std::filesystem::status(Path, Error);
   if (Error)
     throw EDecodeError("Cannot open file \"" + FileName + "\". " + Error.message());
   if (!std::filesystem::is_regular_file(Status))
     throw EDecodeError("Cannot open file \"" + FileName + "\". It is not a regular file");
-  std::FILE* File = std::fopen(FileName.c_str(), "rb");
-  if (!File)
-    throw EDecodeError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-  std::setvbuf(File, nullptr, _IONBF, 0); // TInput buffers
-  return File;
 }
 
 // libmpg123 before 1.27 needs one mpg123_init() per process; later ones
@@ -60,22 +50,16 @@ void InitLibrary()
 
 } // namespace
 
-TMpg123Decoder::TInput::TInput(std::FILE* File) : FFile(File), FBuffer(ReadBufferBytes)
+TMpg123Decoder::TInput::TInput(const std::string& FileName) : FBuffer(ReadBufferBytes)
 {
-  if (SeekStream(FFile, 0) == 0) {
-#ifdef _WIN32
-    _fseeki64(FFile, 0, SEEK_END);
-    FSize = _ftelli64(FFile);
-#else
-    fseeko(FFile, 0, SEEK_END);
-    FSize = ftello(FFile);
-#endif
-  }
-}
-
-TMpg123Decoder::TInput::~TInput()
-{
-  std::fclose(FFile);
+  const std::filesystem::path Path = NativePath(FileName);
+  CheckRegularFile(Path, FileName);
+  FFile.rdbuf()->pubsetbuf(nullptr, 0);  // the buffer here is the only one
+  FFile.open(Path, std::ios::binary);
+  if (!FFile.is_open())
+    throw EDecodeError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+  if (FFile.seekg(0, std::ios::end))
+    FSize = static_cast<std::streamoff>(FFile.tellg());
 }
 
 ptrdiff_t TMpg123Decoder::TInput::Read(unsigned char* Buffer, size_t Bytes)
@@ -83,14 +67,19 @@ ptrdiff_t TMpg123Decoder::TInput::Read(unsigned char* Buffer, size_t Bytes)
   size_t Done = 0;
   while (Done < Bytes) {
     if (FPosition < FHeldFrom || FPosition >= FHeldFrom + static_cast<int64_t>(FHeld)) {
-      // Refill from the position on.
+      // Refill from the position on. A read that fails leaves the stream
+      // bad; one that meets the end only failed, which the seek clears.
       FHeldFrom = FPosition;
       FHeld = 0;
-      if (SeekStream(FFile, FPosition) != 0)
+      FFile.clear();
+      if (!FFile.seekg(FPosition))
         return -1;
-      FHeld = std::fread(FBuffer.data(), 1, FBuffer.size(), FFile);
+      FFile.read(reinterpret_cast<char*>(FBuffer.data()), static_cast<std::streamsize>(FBuffer.size()));
+      if (FFile.bad())
+        return -1;
+      FHeld = static_cast<size_t>(FFile.gcount());
       if (FHeld == 0)
-        return std::ferror(FFile) ? -1 : static_cast<ptrdiff_t>(Done);
+        return static_cast<ptrdiff_t>(Done);
     }
     const size_t Offset = static_cast<size_t>(FPosition - FHeldFrom);
     const size_t Taken = std::min(Bytes - Done, FHeld - Offset);
@@ -113,7 +102,7 @@ int64_t TMpg123Decoder::TInput::Seek(int64_t Offset, int Whence)
 TMpg123Decoder::TMpg123Decoder(const std::string& FileName, TSeeking Seeking) : FFileName(FileName)
 {
   InitLibrary();
-  FInput = std::make_unique<TInput>(OpenRegularFile(FileName));
+  FInput = std::make_unique<TInput>(FileName);
   int Error = MPG123_OK;
   FHandle = mpg123_new(nullptr, &Error);
   if (!FHandle) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,15 +46,16 @@ public:
   // The open file as libmpg123 reads it: through a large buffer.
   class TInput {
   public:
-    explicit TInput(std::FILE* File); // takes the file over
-    ~TInput();
+    // Opens the file; throws EDecodeError when it cannot, or when it is no
+    // regular file.
+    explicit TInput(const std::string& FileName);
     TInput(const TInput&) = delete;
     TInput& operator=(const TInput&) = delete;
     ptrdiff_t Read(unsigned char* Buffer, size_t Bytes); // -1 on a read error
     int64_t Seek(int64_t Offset, int Whence);            // -1 before the start
 
   private:
-    std::FILE* FFile;
+    std::ifstream FFile;
     std::vector<unsigned char> FBuffer;
     int64_t FHeldFrom = 0; // the file's bytes [FHeldFrom, FHeldFrom + FHeld) are in FBuffer
     size_t FHeld = 0;

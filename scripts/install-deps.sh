@@ -12,4 +12,5 @@ $AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-reco
   libjpeg62-turbo-dev libmpg123-dev libcue-dev libtag1-dev libcli11-dev fonts-wine fonts-dejavu-core \
   lame ffmpeg mpg123 mp3gain \
   clang libclang-rt-14-dev \
-  xvfb xauth xdotool
+  xvfb xauth xdotool \
+  g++-mingw-w64-x86-64 wine64
