@@ -17,7 +17,7 @@
 #include "mp3cut.h"
 #include "mp3header.h"
 #include "blockio.h"
-#include "xingheader.h"
+#include "lamecrc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +31,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using trimbrook::DefaultBlockSize;
+using trimbrook::LameTagCrc;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
 
 namespace {
 

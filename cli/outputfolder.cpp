@@ -6,6 +6,9 @@
 
 #include "signalcleanup.h"
 
+using trimbrook::RegisterTempFolder;
+using trimbrook::UnregisterTempFolder;
+
 namespace {
 
 std::string CreateError(const std::filesystem::path& Folder, const std::string& Reason)

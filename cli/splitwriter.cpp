@@ -4,6 +4,11 @@
 #include <stdexcept>
 #include <system_error>
 
+using trimbrook::EInterrupted;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::TTargetMode;
+
 namespace {
 
 bool Exists(const std::string& Folder, const std::string& Name)

@@ -21,6 +21,8 @@
 #include "trimcommand.h"
 #include "usage.h"
 
+using trimbrook::EInterrupted;
+
 namespace {
 
 constexpr const char* Usage =

@@ -12,6 +12,10 @@
 #include "timeparse.h"
 #include "usage.h"
 
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::TTargetMode;
+
 namespace {
 
 struct TStretch {

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 // Pieces below this size are gathered; from it on a write goes straight out,
@@ -201,3 +203,5 @@ void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter
     Length -= static_cast<int64_t>(Count);
   }
 }
+
+} // namespace trimbrook

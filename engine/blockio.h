@@ -22,6 +22,8 @@
 
 #include "filestream.h"
 
+namespace trimbrook {
+
 // Small enough that a block just read is still in the processor's cache
 // while its frames are checked, its music CRC taken and it is written out
 // (with a mebibyte, those passes read main memory again), large enough that
@@ -99,3 +101,5 @@ void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter
 // benchmark); tests switch it to compare both ways.
 void SetKernelCopyEnabled(bool Enabled);
 bool KernelCopyEnabled();
+
+} // namespace trimbrook

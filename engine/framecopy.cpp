@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lamecrc.h"
+
+namespace trimbrook {
+
 namespace {
 
 // Source bytes [Start, End): frames that follow one another without a gap.
@@ -87,3 +91,5 @@ TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBy
   Update.MusicCrc = Copied.MusicCrc;
   return Update;
 }
+
+} // namespace trimbrook

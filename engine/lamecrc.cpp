@@ -5,7 +5,7 @@
 // only the last 16 bytes go through the tables; elsewhere the tables take
 // sixteen bytes a step (slicing-by-16), rather than the textbook loop's
 // eight shifts per byte.
-#include "xingheader.h"
+#include "lamecrc.h"
 
 #include <array>
 
@@ -13,6 +13,8 @@
 #define TRIMBROOK_CLMUL_CRC 1
 #include <immintrin.h>
 #endif
+
+namespace trimbrook {
 
 namespace {
 
@@ -251,3 +253,5 @@ uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
 #endif
   return CrcByTables(Byte, Count, Crc);
 }
+
+} // namespace trimbrook

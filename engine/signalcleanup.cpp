@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+namespace trimbrook {
+
 int RegisterTempFile(int, const char*) { return -1; }
 void UnregisterTempFile(int) {}
 int RegisterTempFolder(const char*) { return -1; }
@@ -9,6 +11,8 @@ void UnregisterTempFolder(int) {}
 TCleanupSignalsHeld::TCleanupSignalsHeld() {}
 TCleanupSignalsHeld::~TCleanupSignalsHeld() {}
 int TakePendingCleanupSignal() { return 0; }
+
+} // namespace trimbrook
 
 #else
 
@@ -25,6 +29,8 @@ int TakePendingCleanupSignal() { return 0; }
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+
+namespace trimbrook {
 
 namespace {
 
@@ -221,5 +227,7 @@ int TakePendingCleanupSignal()
   }
   return 0;
 }
+
+} // namespace trimbrook
 
 #endif

@@ -10,6 +10,8 @@
 #include <signal.h>
 #endif
 
+namespace trimbrook {
+
 // Registers Name in the folder whose handle is Folder (both must stay valid
 // until unregistered). Returns the slot to unregister, or -1 when Name is
 // too long or memory runs out (the file is then only removed by its owner).
@@ -41,3 +43,5 @@ private:
 // A cleanup signal that arrived while held, taken off the pending signals so
 // that it is not delivered when the hold ends; 0 when none is pending.
 int TakePendingCleanupSignal();
+
+} // namespace trimbrook

@@ -21,6 +21,8 @@
 #include "signalcleanup.h"
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 // -1: not yet read from the environment.
@@ -33,11 +35,6 @@ std::atomic<int> UnnamedTempFiles{-1};
     UnnamedTempFiles.store(Off && *Off && std::string(Off) != "0" ? 0 : 1);
   }
   return UnnamedTempFiles.load() == 1;
-}
-
-std::string CreateError(const std::string& ShownName)
-{
-  return "Cannot create file \"" + ShownName + "\". " + LastSystemErrorText();
 }
 
 } // namespace
@@ -112,10 +109,12 @@ void TTempFile::Sync()
   const HANDLE File = CreateFileW(WidePath(FFolder.PathOf(FHiddenName)).c_str(), GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool Flushed = File != INVALID_HANDLE_VALUE && FlushFileBuffers(File);
+  const DWORD Error = GetLastError();
   if (File != INVALID_HANDLE_VALUE)
     CloseHandle(File);
+  SetLastError(Error);
   if (!Flushed)
-    throw EFileStreamError(StreamWriteError);
+    throw SyncFailure(FShownName);
 }
 
 void TTempFile::SetPermissions(int) {}
@@ -129,7 +128,7 @@ bool TTempFile::GiveName(const std::string& Name)
   }
   if (TFolderHandle::NameWasTaken())
     return false;
-  throw EFileStreamError(CreateError(FShownName));
+  throw CreateFailure(FShownName);
 }
 
 TFolderHandle::TExchange TTempFile::ExchangeWith(const std::string&, std::string&)
@@ -186,7 +185,7 @@ TFileStream TTempFile::Open()
 {
   int Handle = OpenUnnamed(FFolder.Handle());
   if (Handle < 0 && !CannotMakeUnnamed(errno))
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   // The named stand-in.
   TCleanupSignalsHeld Held;
   for (int Attempt = 0; Handle < 0 && Attempt < 100; ++Attempt) {
@@ -196,7 +195,7 @@ TFileStream TTempFile::Open()
       break;
   }
   if (Handle < 0)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   if (!FHiddenName.empty())
     FCleanupSlot = RegisterTempFile(FFolder.Handle(), FHiddenName.c_str());
   struct stat Info;
@@ -239,7 +238,7 @@ const std::string& TTempFile::HiddenName()
     if (errno != EEXIST)
       break;
   }
-  throw EFileStreamError(CreateError(FShownName));
+  throw CreateFailure(FShownName);
 }
 
 void TTempFile::Sync()
@@ -250,10 +249,12 @@ void TTempFile::Sync()
   }
   const int Handle = ::openat(FFolder.Handle(), FHiddenName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   const bool Synced = Handle >= 0 && ::fsync(Handle) == 0;
+  const int Error = errno;
   if (Handle >= 0)
     ::close(Handle);
+  errno = Error;
   if (!Synced)
-    throw EFileStreamError(StreamWriteError);
+    throw SyncFailure(FShownName);
 }
 
 void TTempFile::SetPermissions(int Bits)
@@ -262,7 +263,7 @@ void TTempFile::SetPermissions(int Bits)
   const int Result = IsOpen() ? ::fchmod(FStream.Handle(), Mode)
                                            : ::fchmodat(FFolder.Handle(), FHiddenName.c_str(), Mode, 0);
   if (Result != 0)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
 }
 
 bool TTempFile::GiveName(const std::string& Name)
@@ -272,7 +273,7 @@ bool TTempFile::GiveName(const std::string& Name)
   if (!Given && TFolderHandle::NameWasTaken())
     return false;
   if (!Given)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   FNamed = true;
   FHiddenName.clear();
   UnregisterTempFile(std::exchange(FCleanupSlot, -1));
@@ -317,3 +318,5 @@ size_t TempFilesKeptOpen()
 }
 
 #endif
+
+} // namespace trimbrook

@@ -13,6 +13,8 @@
 #include "filestream.h"
 #include "folderhandle.h"
 
+namespace trimbrook {
+
 class TTempFile {
 public:
   // Makes the file in Folder, which must outlive it. Throws
@@ -74,3 +76,5 @@ size_t TempFilesKeptOpen();
 // allows it). On by default, off with TRIMBROOK_NO_UNNAMED_TEMP=1 in the
 // environment; tests switch it to check the named stand-in.
 void SetUnnamedTempFilesEnabled(bool Enabled);
+
+} // namespace trimbrook

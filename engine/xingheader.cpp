@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "bigendian.h"
+#include "lamecrc.h"
+
+namespace trimbrook {
 
 namespace {
 
@@ -191,3 +194,5 @@ TXingToc TTocBuilder::Build(int64_t ByteCount) const
   }
   return Toc;
 }
+
+} // namespace trimbrook

@@ -14,6 +14,8 @@
 
 #include "frameheader.h"
 
+namespace trimbrook {
+
 constexpr size_t XingTocSize = 100;
 using TXingToc = std::array<uint8_t, XingTocSize>;
 
@@ -79,10 +81,6 @@ constexpr int32_t MaxLameSamples = 4095;
 // all zero, so a decoder that plays it as audio hears one frame of silence.
 std::vector<uint8_t> BuildXingHeaderFrame(const uint8_t* Reference, bool IsInfo);
 
-// The LAME tag's CRC-16 (reflected polynomial 0xA001, initial value 0).
-// Passing the CRC of the bytes before continues it over Bytes.
-uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc = 0);
-
 // Collects where each frame of a segment begins, for the table of contents,
 // in bounded memory: beyond a few thousand frames it keeps every second,
 // fourth, ... frame, which is far finer than the table's 1/256 steps.
@@ -102,3 +100,5 @@ private:
   int64_t FStride = 1;
   int64_t FCount = 0;
 };
+
+} // namespace trimbrook
