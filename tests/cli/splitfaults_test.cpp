@@ -19,11 +19,6 @@ namespace {
 constexpr int PieceCount = 150;
 const char* const Source = "cbr_info_44k.mp3";
 
-std::string Quoted(const std::filesystem::path& Path)
-{
-  return ShellQuoted(Path.string());
-}
-
 // What a folder holds: each name with the bytes of its file, or with the
 // target of its symbolic link.
 using TFolderState = std::map<std::string, std::string>;

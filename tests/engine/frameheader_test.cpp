@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "frameheader.h"
+#include "lamecrc.h"
 #include "testtools.h"
 #include "xingheader.h"
+
+using namespace trimbrook;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "mp3header.h"
 #include "testtools.h"
 
+using namespace trimbrook;
+
 namespace {
 
 struct TKernelCopyOn {

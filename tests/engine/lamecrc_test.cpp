@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "xingheader.h"
+#include "lamecrc.h"
+
+using namespace trimbrook;
 
 namespace {
 
