@@ -11,7 +11,6 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "decoding.h"
 #include "testtools.h"
 
 namespace {

@@ -52,13 +52,3 @@ size_t Mismatches(std::span<const int16_t> Played, std::span<const int16_t> Expe
     Count += std::abs(Played[i] - Expected[i]) > Tolerance;
   return Count;
 }
-
-std::string AlbumFixture(const std::string& Name)
-{
-  return Fixture("album/" + Name);
-}
-
-std::string Cutter(const std::string& Arguments)
-{
-  return ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " " + Arguments;
-}

@@ -24,9 +24,3 @@ const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& P
 // How many samples differ by more than Tolerance, counting a difference in
 // length as that many mismatches.
 size_t Mismatches(std::span<const int16_t> Played, std::span<const int16_t> Expected, int Tolerance);
-
-// The path of a file made by tests/fixtures/make-album.sh.
-std::string AlbumFixture(const std::string& Name);
-
-// The command line that runs the cutter with Arguments.
-std::string Cutter(const std::string& Arguments);

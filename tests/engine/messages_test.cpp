@@ -6,7 +6,6 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "decoding.h"
 #include "mp3cut.h"
 #include "testtools.h"
 

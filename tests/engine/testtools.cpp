@@ -34,6 +34,11 @@ std::string Fixture(const std::string& Name)
   return Path;
 }
 
+std::string AlbumFixture(const std::string& Name)
+{
+  return Fixture("album/" + Name);
+}
+
 namespace {
 
 // The tags of the file as ffprobe reads them: key to value.
@@ -157,6 +162,11 @@ std::string ShellQuoted(const std::string& Text)
 std::string Quoted(const std::filesystem::path& Path)
 {
   return ShellQuoted(Path.string());
+}
+
+std::string Cutter(const std::string& Arguments)
+{
+  return ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " " + Arguments;
 }
 
 namespace {

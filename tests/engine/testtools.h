@@ -10,8 +10,10 @@
 
 #include "mp3cut.h"
 
-// The path of a fixture made by tests/fixtures/make-fixtures.sh.
+// The path of a fixture made by tests/fixtures/make-fixtures.sh, and of one
+// made by tests/fixtures/make-album.sh.
 std::string Fixture(const std::string& Name);
+std::string AlbumFixture(const std::string& Name);
 
 std::vector<uint8_t> ReadAll(const std::string& Path);
 void WriteAll(const std::string& Path, std::span<const uint8_t> Bytes);
@@ -61,6 +63,8 @@ struct TSplitResult {
 TSplitResult RunSplit(const std::string& Command);
 std::string ShellQuoted(const std::string& Text);
 std::string Quoted(const std::filesystem::path& Path);
+// The command line that runs the cutter with Arguments.
+std::string Cutter(const std::string& Arguments);
 
 // What ffmpeg (-v error) and mpg123 (-t) have to say about a file while
 // decoding it all: empty for a clean file.
