@@ -42,22 +42,20 @@
 // the priming frames. mpg123 plays such a piece exactly; FfmpegLeadIn says
 // how many samples too many ffmpeg plays, and the cutter warns of them.
 //
-// What a cut does to the system besides writing its piece:
-// - The source is only read, never written. A cut fails, leaving no piece,
-//   when another program changes the source while it is being cut.
-// - A piece is written under a temporary name in its folder (none at all
-//   where Linux allows it), forced to the disk (fsync), given its name in
-//   one step, and then its folder is forced to the disk too: after a crash
-//   the piece is there whole, or not at all.
-// - While pieces take their names, the folder is locked (flock) against
-//   other programs that name files there the same way; they wait for it.
-// - A temporary file with a name (where there can be none without, and for
-//   a batch's pieces beyond its open files) is left behind by a crash or a
-//   kill. A program that wants such files removed on SIGINT, SIGTERM and
-//   SIGHUP calls <the opt-in function of signalcleanup.h> once at its start;
-//   the engine then removes them and ends the program as the signal would
-//   have. While a batch names its pieces those signals wait, and Commit
-//   reports one that came as EInterrupted.
+// What a cut does besides writing its piece:
+// - It only reads the source, and fails, leaving no piece, when another
+//   program changes the source meanwhile.
+// - It writes the piece under a hidden name in the target's folder (under
+//   none where Linux allows), forces it to the disk (fsync), gives it its
+//   name in one step and forces the folder to the disk too: after a crash
+//   the piece is there whole or not at all.
+// - While it names pieces it holds a lock on the folder (flock): other runs
+//   that name files there the same way wait for it.
+// - A program that wants temporary files removed on SIGINT, SIGTERM and
+//   SIGHUP calls <the opt-in function of signalcleanup.h> at its start;
+//   else a kill leaves hidden files (".tb" and 8 hex digits) behind. While
+//   pieces take their names those signals wait; Commit then throws
+//   EInterrupted.
 //
 // One TMp3Source serves any number of cuts. The frame positions of a VBR
 // file are found as far as a cut needs them and kept, so no frame is walked
