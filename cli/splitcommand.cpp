@@ -234,7 +234,8 @@ int RunSplit(const TSplitArgs& Args)
     Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
-      throw ETargetExists(Taken, "File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
+      throw ETargetExists(Taken,
+                          "File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
   const TOutputFolder Out(Folder);
   TSplitWriter Writer(Source, Folder, Args.Overwrite);
   const int64_t Bytes = Writer.Write(Jobs, Progress);

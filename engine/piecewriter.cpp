@@ -110,8 +110,8 @@ EMP3Error NoFramesFrom(int64_t StartSample, const TStreamLayout& Layout, const s
   const std::string End = SecondsText(Layout.SampleCount(), Layout.SampleRate());
   if (StartSample < Layout.SampleCount())
     return EMP3Error(EMP3Error::TKind::FramesRunOut, FileName,
-                     "No audio frame follows the piece's start at " + Start + ": the audio is damaged before its end (" +
-                         End + ")",
+                     "No audio frame follows the piece's start at " + Start +
+                         ": the audio is damaged before its end (" + End + ")",
                      StartSample);
   return EMP3Error(EMP3Error::TKind::StartPastEnd, FileName,
                    "The piece starts at " + Start + ", at or past the end of the audio (" + End + ")", StartSample);

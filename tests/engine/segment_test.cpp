@@ -238,7 +238,8 @@ TEST(Segment, CutFramesWritesTheFramesAskedFor)
     const auto Frames = WalkFrames(Out, Start, static_cast<int64_t>(Out.size()));
     const auto SourceFrames = WalkFrames(Layout.Bytes, Layout.FirstAudioFrame, Layout.AudioEnd);
     const auto First = static_cast<size_t>(Case.Frames.First);
-    ASSERT_EQ(static_cast<int64_t>(Frames.Offsets.size()), std::min<int64_t>(Case.Count, SourceFrames.Offsets.size() - First));
+    const auto Left = static_cast<int64_t>(SourceFrames.Offsets.size() - First);
+    ASSERT_EQ(static_cast<int64_t>(Frames.Offsets.size()), std::min(Case.Count, Left));
     EXPECT_TRUE(std::equal(Out.begin() + Start, Out.end(), Layout.Bytes.begin() + SourceFrames.Offsets[First]))
         << "not the source's frames from " << First;
     EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
