@@ -1,6 +1,6 @@
 // A small file stream with 64-bit offsets: all the engine needs of the
-// platform's files. Its errors (mp3errors.h) carry the messages the program
-// shows: the window's short texts, then why, and which file:
+// platform's files. Its errors (mp3errors.h) carry messages a user can be
+// shown: what failed, then why, and which file:
 //
 //   Stream read error: Input/output error (reading "album.mp3")
 //   Stream read error: "album.mp3" ends unexpectedly at byte 81920

@@ -87,7 +87,7 @@ struct TMp3Source::TImpl {
 
   std::string FileName;
   TFileStream Stream;
-  TFrameIndex Frames;  // the analysis keeps those it had to count
+  TFrameIndex Frames;
   TStreamLayout Layout;
 };
 
@@ -195,7 +195,7 @@ int64_t TMp3Source::CutFrames(const TFrameRange& Frames, const TPieceOptions& Op
 {
   if (Frames.First < 0 || Frames.Last < Frames.First)
     throw EMP3Error(EMP3Error::TKind::EmptyPiece, FileName(),
-                    "The piece is empty: its last frame must not lie before its first");
+                    "The piece is empty: its first frame must be 0 or more, its last not before it");
   return FImpl->WritePiece(Options, TargetName, [&](TCutSource& Source, TPieceWriter& Piece) {
     if (!WriteWholeFramesPiece(Source, Frames.First, Frames.Last, Piece))
       throw NoFrameNumbered(Frames.First, Source.Layout, FileName());
