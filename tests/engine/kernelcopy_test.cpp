@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "blockio.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
 
 using namespace trimbrook;
@@ -31,7 +31,7 @@ TEST(KernelCopy, GivesTheSameBytesAsReadAndWrite)
 
   struct TCut {
     std::string Source;
-    int32_t Start, End;
+    double Start, End;
     TCutLayout Layout;
   };
   const TCut Cuts[] = {
@@ -43,12 +43,17 @@ TEST(KernelCopy, GivesTheSameBytesAsReadAndWrite)
   };
   for (const auto& Cut : Cuts) {
     SCOPED_TRACE(Cut.Source + " " + std::to_string(Cut.Start) + "-" + std::to_string(Cut.End));
-    ASSERT_TRUE(TMP3(Cut.Source).SaveSegment(Dir / "written.mp3", Cut.Start, Cut.End, true,
-                                             TTargetMode::ReplaceExisting, Cut.Layout));
+    const auto WriteTo = [&](const std::string& Target) {
+      TMp3Source Source(Cut.Source);
+      auto Piece = PieceOf(Source, Cut.Start, Cut.End);
+      Piece.Layout = Cut.Layout;
+      Piece.IncludeTags = true;
+      Source.Cut(Piece, Target);
+    };
+    WriteTo(Dir / "written.mp3");
     {
       TKernelCopyOn On;
-      ASSERT_TRUE(TMP3(Cut.Source).SaveSegment(Dir / "kernel.mp3", Cut.Start, Cut.End, true,
-                                               TTargetMode::ReplaceExisting, Cut.Layout));
+      WriteTo(Dir / "kernel.mp3");
     }
     const auto Kernel = ReadAll(Dir / "kernel.mp3");
     EXPECT_GT(Kernel.size(), 10000u);
