@@ -32,6 +32,11 @@
 
 namespace fs = std::filesystem;
 
+using trimbrook::DefaultBlockSize;
+using trimbrook::LameTagCrc;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+
 namespace {
 
 constexpr int32_t CutSeconds = 10;

@@ -8,6 +8,11 @@
 #include "timeparse.h"
 #include "usage.h"
 
+using trimbrook::TCutLayout;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::TTargetMode;
+
 namespace {
 
 int64_t SampleOf(const TCutTime& Time, const TMp3Source& Source)

@@ -6,6 +6,9 @@
 #include "filename.h"
 #include "utf8.h"
 
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 // Leaves room for ".mp3" and a temporary name's suffix within the 255 bytes

@@ -7,6 +7,9 @@
 
 #include "filename.h"
 
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 // Quiet below anything a decoder puts out; loud at full scale.

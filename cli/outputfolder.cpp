@@ -7,6 +7,11 @@
 #include "filename.h"
 #include "signalcleanup.h"
 
+using trimbrook::RegisterTempFolder;
+using trimbrook::UnregisterTempFolder;
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 std::string CreateError(const std::filesystem::path& Folder, const std::string& Reason)

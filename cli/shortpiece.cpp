@@ -4,7 +4,8 @@
 
 #include "printable.h"
 
-void WarnAboutFfmpegLeadIn(const TMp3Source& Source, const TCutRequest& Request, const std::string& Target)
+void WarnAboutFfmpegLeadIn(const trimbrook::TMp3Source& Source, const trimbrook::TCutRequest& Request,
+                           const std::string& Target)
 {
   const int64_t LeadIn = Source.FfmpegLeadIn(Request);
   if (LeadIn == 0)

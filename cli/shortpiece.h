@@ -8,4 +8,5 @@
 
 // Warns on stderr, once the piece Request asked for is written to Target,
 // where ffmpeg plays more of the source than the piece.
-void WarnAboutFfmpegLeadIn(const TMp3Source& Source, const TCutRequest& Request, const std::string& Target);
+void WarnAboutFfmpegLeadIn(const trimbrook::TMp3Source& Source, const trimbrook::TCutRequest& Request,
+                           const std::string& Target);

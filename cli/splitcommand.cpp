@@ -20,6 +20,14 @@
 #include "splitwriter.h"
 #include "usage.h"
 
+using trimbrook::ETargetExists;
+using trimbrook::TakePendingCleanupSignal;
+using trimbrook::TCleanupSignalsHeld;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 // 10 ms: fine enough to cut in the middle of a pause, coarse enough that an
@@ -229,7 +237,8 @@ int RunSplit(const TSplitArgs& Args)
     Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
-      throw ETargetExists("File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
+      throw ETargetExists(Taken,
+                          "File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
   const TOutputFolder Out(Folder);
   TSplitWriter Writer(Source, Folder, Args.Overwrite);
   const int64_t Bytes = Writer.Write(Jobs, Progress);

@@ -6,6 +6,13 @@
 
 #include "filename.h"
 
+using trimbrook::EInterrupted;
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::TTargetMode;
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 bool Exists(const std::string& Folder, const std::string& Name)

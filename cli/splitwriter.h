@@ -25,7 +25,7 @@ std::string FirstTakenName(const std::string& Folder, const std::vector<TPieceJo
 // the files that were there are as they were, or what could not be put back.
 class TSplitWriter {
 public:
-  TSplitWriter(TMp3Source& Source, const std::string& Folder, bool Overwrite);
+  TSplitWriter(trimbrook::TMp3Source& Source, const std::string& Folder, bool Overwrite);
 
   // Writes every piece, none under its name yet; returns the bytes written.
   int64_t Write(const std::vector<TPieceJob>& Jobs, TProgress& Progress);
@@ -35,7 +35,7 @@ public:
 private:
   std::string Outcome() const;
 
-  TCutBatch FBatch;
+  trimbrook::TCutBatch FBatch;
   std::string FFolder;
   bool FOverwrite;
   size_t FReplacing = 0;  // names that held a file when the writing began

@@ -21,6 +21,8 @@
 #include "trimcommand.h"
 #include "usage.h"
 
+using trimbrook::EInterrupted;
+
 namespace {
 
 constexpr const char* Usage =
@@ -107,7 +109,7 @@ int main(int argc, char** argv)
 {
   // Interrupted, a cut or a split leaves none of its files or folders
   // behind, and a split being named takes its names back.
-  RemoveTempFilesOnSignals();
+  trimbrook::RemoveTempFilesOnSignals();
   try {
     return Run(argc, argv);
   } catch (const EInterrupted& Interrupted) {

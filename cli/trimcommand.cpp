@@ -13,6 +13,12 @@
 #include "timeparse.h"
 #include "usage.h"
 
+using trimbrook::TCutRequest;
+using trimbrook::TMp3Source;
+using trimbrook::TTargetMode;
+using trimbrook::NativePath;
+using trimbrook::Utf8Name;
+
 namespace {
 
 struct TStretch {

@@ -4,6 +4,8 @@
 
 #include "blockio.h"
 
+namespace trimbrook {
+
 namespace {
 
 constexpr int64_t ApeFrameSize = 32;  // of the header and of the footer
@@ -106,3 +108,5 @@ std::optional<int64_t> ApeTagStart(TFileStream& Stream, int64_t Floor, int64_t E
     return std::nullopt;
   return Start;
 }
+
+} // namespace trimbrook

@@ -22,8 +22,12 @@
 
 #include "filestream.h"
 
+namespace trimbrook {
+
 // Where the APE tag whose footer ends at End begins, its header included;
 // none when the 32 bytes before End are no footer, or when the tag it
 // describes does not lie whole between Floor and End with its items filling
 // it exactly. A size field that points anywhere else is thus never believed.
 std::optional<int64_t> ApeTagStart(TFileStream& Stream, int64_t Floor, int64_t End);
+
+} // namespace trimbrook

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 #ifdef _WIN32
@@ -37,11 +39,6 @@ std::string FinalNameOf(const std::string& TargetName)
 
 #else
 
-std::string CreateError(const std::string& TargetName)
-{
-  return "Cannot create file \"" + TargetName + "\". " + LastSystemErrorText();
-}
-
 // The file that Name stands for: symbolic links followed, as far as they
 // lead (a dangling link stands for the file it would name).
 std::string FollowLinks(const std::string& Name, const std::string& TargetName)
@@ -54,12 +51,12 @@ std::string FollowLinks(const std::string& Name, const std::string& TargetName)
     std::string Link(4096, '\0');
     const ssize_t Length = ::readlink(Path.c_str(), Link.data(), Link.size());
     if (Length < 0)
-      throw EFileStreamError(CreateError(TargetName));
+      throw CreateFailure(TargetName);
     Link.resize(static_cast<size_t>(Length));
     Path = Link.front() == '/' ? Link : FolderOf(Path) + Link;
   }
   errno = ELOOP;
-  throw EFileStreamError(CreateError(TargetName));
+  throw CreateFailure(TargetName);
 }
 
 // Only a regular file may be replaced: putting a file in the place of a
@@ -70,11 +67,11 @@ std::string FinalNameOf(const std::string& TargetName)
   const std::string FinalName = FollowLinks(TargetName, TargetName);
   if (BaseNameOf(FinalName).empty()) {
     errno = EISDIR;
-    throw EFileStreamError(CreateError(TargetName));
+    throw CreateFailure(TargetName);
   }
   struct stat Info;
   if (::stat(FinalName.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode))
-    throw EFileStreamError("Cannot create file \"" + TargetName + "\". Not a regular file");
+    throw CreateFailure(TargetName, "Not a regular file");
   return FinalName;
 }
 
@@ -101,8 +98,10 @@ bool TAtomicFile::Commit(bool ReplaceExisting)
     const std::string Left = Naming.Undo();
     if (Left.empty())
       throw;
-    throw EFileStreamError(std::string(Error.what()) + "; " + Left);
+    throw EFileStreamError(Error.Kind(), Error.FileName(), Error.what() + ("; " + Left), Error.SystemError());
   }
   Naming.Finish();
   return true;
 }
+
+} // namespace trimbrook

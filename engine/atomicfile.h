@@ -10,6 +10,8 @@
 #include "folderhandle.h"
 #include "tempfile.h"
 
+namespace trimbrook {
+
 class TAtomicFile {
 public:
   // Prepares the file in the target's folder. A target that is a symbolic
@@ -39,3 +41,5 @@ private:
   TFolderHandle FFolder;
   TTempFile FFile;
 };
+
+} // namespace trimbrook

@@ -4,7 +4,8 @@
 
 #include "blockio.h"
 #include "framesync.h"
-#include "streamlayout.h"
+
+namespace trimbrook {
 
 namespace {
 
@@ -45,3 +46,5 @@ int64_t LastFrameEnd(TFileStream& Stream, const TStreamLayout& Layout)
   }
   return Layout.FirstAudioFrame;
 }
+
+} // namespace trimbrook

@@ -7,11 +7,14 @@
 #include <cstdint>
 
 #include "filestream.h"
+#include "streamlayout.h"
 
-struct TStreamLayout;
+namespace trimbrook {
 
 // The end of the last whole frame of Layout's stream before Layout.AudioEnd
 // (Layout.FirstAudioFrame when there is none). Only the last block of a
 // healthy stream is read; from a damaged tail the search steps back a block
 // at a time until it meets frames again.
 int64_t LastFrameEnd(TFileStream& Stream, const TStreamLayout& Layout);
+
+} // namespace trimbrook

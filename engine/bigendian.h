@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace trimbrook {
+
 inline uint32_t ReadBigEndian32(const uint8_t* Bytes)
 {
   return (uint32_t{Bytes[0]} << 24) | (uint32_t{Bytes[1]} << 16) | (uint32_t{Bytes[2]} << 8) | Bytes[3];
@@ -21,3 +23,5 @@ inline void WriteBigEndian32(uint8_t* Bytes, uint32_t Value)
   Bytes[2] = static_cast<uint8_t>(Value >> 8);
   Bytes[3] = static_cast<uint8_t>(Value);
 }
+
+} // namespace trimbrook

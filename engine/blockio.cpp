@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace trimbrook {
+
 namespace {
 
 // Pieces below this size are gathered; from it on a write goes straight out,
@@ -94,3 +96,5 @@ void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter
     Length -= static_cast<int64_t>(Count);
   }
 }
+
+} // namespace trimbrook

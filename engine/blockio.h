@@ -11,6 +11,8 @@
 
 #include "filestream.h"
 
+namespace trimbrook {
+
 // Small enough that a block just read is still in the processor's cache
 // while its frames are checked, its music CRC taken and it is written out
 // (with a mebibyte, those passes read main memory again), large enough that
@@ -71,3 +73,5 @@ private:
 
 // Copies the source bytes [Offset, Offset + Length) to Writer in blocks.
 void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer);
+
+} // namespace trimbrook

@@ -1,5 +1,7 @@
 #include "filename.h"
 
+namespace trimbrook {
+
 // std::filesystem converts char8_t text as UTF-8 on every system; plain char
 // text it takes as the system's narrow encoding, which on Windows is the
 // ANSI code page and loses what that cannot spell.
@@ -21,3 +23,5 @@ std::string Utf8Name(const std::filesystem::path& Path)
   return Path.string();
 #endif
 }
+
+} // namespace trimbrook

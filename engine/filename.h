@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string>
 
+namespace trimbrook {
+
 // The path that Name (UTF-8) stands for.
 std::filesystem::path NativePath(const std::string& Name);
 // The name of Path as UTF-8, for messages and for handing on.
 std::string Utf8Name(const std::filesystem::path& Path);
+
+} // namespace trimbrook

@@ -19,8 +19,7 @@
 #include <unistd.h>
 #endif
 
-const char* const StreamReadError = "Stream read error";
-const char* const StreamWriteError = "Stream write error";
+namespace trimbrook {
 
 namespace {
 
@@ -28,21 +27,11 @@ namespace {
 // count type.
 constexpr size_t MaxTransfer = size_t{1} << 30;
 
-std::string QuotedError(const char* What, const std::string& Name)
-{
-  return std::string(What) + " \"" + Name + "\". " + LastSystemErrorText();
-}
-
 } // namespace
 
 std::string ReadErrorText(const std::string& Reason)
 {
-  return std::string(StreamReadError) + ": " + Reason;
-}
-
-std::string WriteErrorText(const std::string& Reason)
-{
-  return std::string(StreamWriteError) + ": " + Reason;
+  return "Stream read error: " + Reason;
 }
 
 std::string Quoted(const std::string& Name)
@@ -50,24 +39,66 @@ std::string Quoted(const std::string& Name)
   return "\"" + Name + "\"";
 }
 
-// Each takes the system's reason first, before building the message can
+std::string LastSystemErrorText()
+{
+  return LastSystemError().message();
+}
+
+namespace {
+
+EFileStreamError NameFailure(EFileStreamError::TKind Kind, const std::string& Name, const std::string& Reason,
+                             std::error_code Error = {})
+{
+  const char* What = Kind == EFileStreamError::TKind::Open ? "Cannot open file " : "Cannot create file ";
+  return EFileStreamError(Kind, Name, What + Quoted(Name) + ". " + Reason, Error);
+}
+
+} // namespace
+
+// Each takes the system's error first, before building the message can
 // replace it.
+EFileStreamError OpenFailure(const std::string& Name)
+{
+  const std::error_code Error = LastSystemError();
+  return NameFailure(EFileStreamError::TKind::Open, Name, Error.message(), Error);
+}
+
+EFileStreamError OpenFailure(const std::string& Name, const std::string& Reason)
+{
+  return NameFailure(EFileStreamError::TKind::Open, Name, Reason);
+}
+
+EFileStreamError CreateFailure(const std::string& Name)
+{
+  const std::error_code Error = LastSystemError();
+  return NameFailure(EFileStreamError::TKind::Create, Name, Error.message(), Error);
+}
+
+EFileStreamError CreateFailure(const std::string& Name, const std::string& Reason)
+{
+  return NameFailure(EFileStreamError::TKind::Create, Name, Reason);
+}
+
 EFileStreamError TFileStream::ReadFailure() const
 {
-  const std::string Reason = LastSystemErrorText();
-  return EFileStreamError(ReadErrorText(Reason + " (reading " + Quoted(FName) + ")"));
+  const std::error_code Error = LastSystemError();
+  return EFileStreamError(EFileStreamError::TKind::Read, FName,
+                          ReadErrorText(Error.message() + " (reading " + Quoted(FName) + ")"), Error);
 }
 
 EFileStreamError TFileStream::WriteFailure() const
 {
-  const std::string Reason = LastSystemErrorText();
-  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + ")"));
+  const std::error_code Error = LastSystemError();
+  return EFileStreamError(EFileStreamError::TKind::Write, FName,
+                          "Stream write error: " + Error.message() + " (writing " + Quoted(FName) + ")", Error);
 }
 
-EFileStreamError TFileStream::SyncFailure() const
+EFileStreamError SyncFailure(const std::string& Name)
 {
-  const std::string Reason = LastSystemErrorText();
-  return EFileStreamError(WriteErrorText(Reason + " (writing " + Quoted(FName) + " to the disk)"));
+  const std::error_code Error = LastSystemError();
+  return EFileStreamError(EFileStreamError::TKind::Write, Name,
+                          "Stream write error: " + Error.message() + " (writing " + Quoted(Name) + " to the disk)",
+                          Error);
 }
 
 // A source that another program cuts short while it is open is the usual
@@ -77,14 +108,14 @@ EFileStreamError TFileStream::EndFailure(int64_t Offset) const
   std::string Reason = Quoted(FName) + " ends unexpectedly at byte " + std::to_string(Offset);
   if (FIdentity.Size > Offset)
     Reason += " (it had " + std::to_string(FIdentity.Size) + " bytes when opened)";
-  return EFileStreamError(ReadErrorText(Reason));
+  return EFileStreamError(EFileStreamError::TKind::Read, FName, ReadErrorText(Reason), {}, Offset);
 }
 
 #ifdef _WIN32
 
-std::string LastSystemErrorText()
+std::error_code LastSystemError()
 {
-  return std::system_category().message(static_cast<int>(GetLastError()));
+  return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
@@ -96,18 +127,18 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
     FHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
-      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+      throw OpenFailure(FileName);
     // Devices (NUL, CON, COM1) and pipes open too, but are no files to
     // analyse: a pipe would block the reader.
     if (GetFileType(FHandle) != FILE_TYPE_DISK) {
       CloseHandle(std::exchange(FHandle, INVALID_HANDLE_VALUE));
-      throw EFileStreamError("Cannot open file \"" + FileName + "\". Not a regular file");
+      throw OpenFailure(FileName, "Not a regular file");
     }
   } else {
     FHandle = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
-      throw EFileStreamError(QuotedError("Cannot create file", FName));
+      throw CreateFailure(FName);
   }
 }
 
@@ -202,7 +233,7 @@ void TFileStream::StartWriteback(int64_t)
 void TFileStream::Sync()
 {
   if (!FlushFileBuffers(FHandle))
-    throw SyncFailure();
+    throw SyncFailure(FName);
 }
 
 void TFileStream::SyncFileSystem()
@@ -221,9 +252,9 @@ void TFileStream::Close()
 
 #else
 
-std::string LastSystemErrorText()
+std::error_code LastSystemError()
 {
-  return std::generic_category().message(errno);
+  return std::error_code(errno, std::generic_category());
 }
 
 namespace {
@@ -247,26 +278,25 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
 {
   if (Mode == TMode::Read) {
     // Linux has no mandatory share lock: the source is opened read-only and
-    // other programs could still write it. The window program never does.
+    // other programs could still write it: CheckUnchanged finds out.
     // Non-blocking, so that a named pipe without a writer cannot hang us.
     FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FHandle < 0)
-      throw EFileStreamError(QuotedError("Cannot open file", FileName));
+      throw OpenFailure(FileName);
     // Folders, pipes and devices open too, but are no files to analyse.
     struct stat Info;
     if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
       const bool IsFolder = S_ISDIR(Info.st_mode);
       ::close(FHandle);
       errno = EISDIR;
-      throw EFileStreamError(IsFolder ? QuotedError("Cannot open file", FileName)
-                                      : "Cannot open file \"" + FileName + "\". Not a regular file");
+      throw IsFolder ? OpenFailure(FileName) : OpenFailure(FileName, "Not a regular file");
     }
     ::fcntl(FHandle, F_SETFL, 0);
     FIdentity = IdentityOf(Info);
   } else {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle < 0)
-      throw EFileStreamError(QuotedError("Cannot create file", FName));
+      throw CreateFailure(FName);
   }
 }
 
@@ -299,7 +329,8 @@ void TFileStream::CheckUnchanged(const std::string& FileName) const
   struct stat Open, Named;
   if (::fstat(FHandle, &Open) != 0 || ::stat(FileName.c_str(), &Named) != 0 || IdentityOf(Open) != FIdentity ||
       IdentityOf(Named) != FIdentity)
-    throw EFileStreamError("\"" + FileName + "\" changed while it was being cut");
+    throw EFileStreamError(EFileStreamError::TKind::Changed, FileName,
+                           Quoted(FileName) + " changed while it was being cut");
 }
 
 void TFileStream::Seek(int64_t Position)
@@ -372,7 +403,7 @@ void TFileStream::StartWriteback(int64_t Offset)
 void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
-    throw SyncFailure();
+    throw SyncFailure(FName);
 }
 
 void TFileStream::SyncFileSystem()
@@ -397,3 +428,5 @@ void TFileStream::ReadExact(void* Buffer, size_t Count)
   if (Read(Buffer, Count) != Count)
     throw EndFailure(Position());
 }
+
+} // namespace trimbrook

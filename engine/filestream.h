@@ -1,6 +1,6 @@
 // A small file stream with 64-bit offsets: all the engine needs of the
-// platform's files. Errors are exceptions with the messages the program shows:
-// the window's short texts, then why, and which file:
+// platform's files. Its errors (mp3errors.h) carry messages a user can be
+// shown: what failed, then why, and which file:
 //
 //   Stream read error: Input/output error (reading "album.mp3")
 //   Stream read error: "album.mp3" ends unexpectedly at byte 81920
@@ -9,14 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 
-// A file could not be opened, created, read or written.
-class EFileStreamError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
+#include "mp3errors.h"
+
+namespace trimbrook {
 
 // What tells a changed file from an unchanged one.
 struct TFileIdentity {
@@ -102,7 +100,6 @@ public:
   EFileStreamError EndFailure(int64_t Offset) const;
 
 private:
-  EFileStreamError SyncFailure() const;
   int64_t Position() const;
 
   TNativeHandle FHandle;
@@ -110,14 +107,25 @@ private:
   TFileIdentity FIdentity;  // recorded for TMode::Read
 };
 
-extern const char* const StreamReadError;
-extern const char* const StreamWriteError;
-
-// "Stream read error: <Reason>" and "Stream write error: <Reason>".
+// "Stream read error: <Reason>".
 std::string ReadErrorText(const std::string& Reason);
-std::string WriteErrorText(const std::string& Reason);
 // A file's name as messages quote it.
 std::string Quoted(const std::string& Name);
 
-// The system's text for its most recent error, for messages to the user.
+// The system's most recent error, and its text for messages to the user.
+std::error_code LastSystemError();
 std::string LastSystemErrorText();
+
+// 'Cannot open file "<Name>". <reason>' and 'Cannot create file "<Name>".
+// <reason>', with the system's most recent error as the reason, or with
+// Reason where the engine found the fault itself.
+EFileStreamError OpenFailure(const std::string& Name);
+EFileStreamError OpenFailure(const std::string& Name, const std::string& Reason);
+EFileStreamError CreateFailure(const std::string& Name);
+EFileStreamError CreateFailure(const std::string& Name, const std::string& Reason);
+// 'Stream write error: <reason> (writing "<Name>" to the disk)', with the
+// system's most recent error as the reason: the file's bytes could not be
+// made durable.
+EFileStreamError SyncFailure(const std::string& Name);
+
+} // namespace trimbrook

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 bool EndsWithSeparator(const std::string& Path)
@@ -72,7 +74,7 @@ TFolderHandle::TFolderHandle(const std::string& Path, const std::string& ShownNa
     CloseHandle(FFolder);
     SetLastError(ERROR_DIRECTORY);
   }
-  throw EFileStreamError("Cannot create file \"" + ShownName + "\". " + LastSystemErrorText());
+  throw CreateFailure(ShownName);
 }
 
 TFolderHandle::~TFolderHandle()
@@ -165,7 +167,7 @@ TFolderHandle::TFolderHandle(const std::string& Path, const std::string& ShownNa
   if (FHandle < 0 && errno == EACCES)
     FHandle = ::open(Name, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (FHandle < 0)
-    throw EFileStreamError("Cannot create file \"" + ShownName + "\". " + LastSystemErrorText());
+    throw CreateFailure(ShownName);
 }
 
 TFolderHandle::~TFolderHandle()
@@ -247,8 +249,10 @@ void TFolderHandle::Sync() const
     return;
   if (errno == EINVAL || errno == EOPNOTSUPP)
     return;
-  throw EFileStreamError("Cannot sync folder \"" + (FPath.empty() ? std::string(".") : FPath) + "\". " +
-                         LastSystemErrorText());
+  const std::error_code Error = LastSystemError();
+  const std::string Shown = FPath.empty() ? std::string(".") : FPath;
+  throw EFileStreamError(EFileStreamError::TKind::SyncFolder, Shown,
+                         "Cannot sync folder " + Quoted(Shown) + ". " + Error.message(), Error);
 }
 
 void TFolderHandle::SyncFileSystem() const
@@ -257,3 +261,5 @@ void TFolderHandle::SyncFileSystem() const
 }
 
 #endif
+
+} // namespace trimbrook

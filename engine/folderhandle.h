@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace trimbrook {
+
 // What holds a name in the folder; a symbolic link is not followed.
 struct TFolderEntry {
   enum class TKind { RegularFile, SymbolicLink, Other } Kind = TKind::Other;
@@ -67,3 +69,5 @@ private:
   bool FListable = false;  // opened for reading: it can be locked and synced
   bool FLocked = false;
 };
+
+} // namespace trimbrook

@@ -4,14 +4,7 @@
 
 #include "filestream.h"
 
-namespace {
-
-std::string CreateError(const std::string& ShownName)
-{
-  return "Cannot create file \"" + ShownName + "\". " + LastSystemErrorText();
-}
-
-} // namespace
+namespace trimbrook {
 
 TFolderNaming::TFolderNaming(TFolderHandle& Folder) : FFolder(Folder)
 {
@@ -41,20 +34,20 @@ bool TFolderNaming::Place(TTempFile& File, const std::string& Name, const std::s
     if (!Replace)
       return false;
     if (Old->Kind == TFolderEntry::TKind::Other)
-      throw EFileStreamError("Cannot create file \"" + ShownName + "\". Not a regular file");
+      throw CreateFailure(ShownName, "Not a regular file");
     if (Old->Kind == TFolderEntry::TKind::RegularFile)
       File.SetPermissions(Old->Permissions);
     TStep Step{Name, ShownName, File.Device(), File.Inode(), false, {}};
     // In one step where the file system can: the name never goes missing.
     const auto Exchanged = File.ExchangeWith(Name, Step.Aside);
     if (Exchanged == TFolderHandle::TExchange::Failed)
-      throw EFileStreamError(CreateError(ShownName));
+      throw CreateFailure(ShownName);
     if (Exchanged == TFolderHandle::TExchange::Unsupported) {
       Step.Aside = MoveAside(Name, ShownName);
       FSteps.push_back(Step);
       if (!File.GiveName(Name)) {
         errno = EEXIST;
-        throw EFileStreamError(CreateError(ShownName));
+        throw CreateFailure(ShownName);
       }
     } else {
       FSteps.push_back(Step);
@@ -74,7 +67,7 @@ std::string TFolderNaming::MoveAside(const std::string& Name, const std::string&
     if (!TFolderHandle::NameWasTaken())
       break;
   }
-  throw EFileStreamError(CreateError(ShownName));
+  throw CreateFailure(ShownName);
 }
 
 void TFolderNaming::Sync()
@@ -133,3 +126,5 @@ std::string TFolderNaming::Undo()
   }
   return Left;
 }
+
+} // namespace trimbrook

@@ -14,6 +14,8 @@
 #include "signalcleanup.h"
 #include "tempfile.h"
 
+namespace trimbrook {
+
 class TFolderNaming {
 public:
   // Waits for the folder's lock, then holds the cleanup signals.
@@ -53,3 +55,5 @@ private:
   std::optional<TCleanupSignalsHeld> FHeld;
   std::vector<TStep> FSteps;
 };
+
+} // namespace trimbrook

@@ -5,6 +5,8 @@
 
 #include "lamecrc.h"
 
+namespace trimbrook {
+
 namespace {
 
 // Source bytes [Start, End): frames that follow one another without a gap.
@@ -86,3 +88,5 @@ TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBy
   Update.MusicCrc = Copied.MusicCrc;
   return Update;
 }
+
+} // namespace trimbrook

@@ -9,6 +9,8 @@
 #include "framesync.h"
 #include "xingheader.h"
 
+namespace trimbrook {
+
 struct TCopiedFrames {
   int64_t FirstOffset = -1;        // of the first copied frame, in the source
   int64_t Bytes = 0;               // copied
@@ -31,3 +33,5 @@ void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopi
 // it: frame and byte counts, table of contents and music CRC. Delay and
 // padding are left for the caller.
 TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBytes);
+
+} // namespace trimbrook

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace trimbrook {
+
 namespace {
 
 // Layer III bitrates in kbit/s by bitrate index; 0 (free format) and 15
@@ -131,3 +133,5 @@ std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, 
   }
   return std::nullopt;
 }
+
+} // namespace trimbrook

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace trimbrook {
+
 enum class TMpegVersion { Mpeg1, Mpeg2, Mpeg25 };
 
 enum class TChannelMode { Stereo = 0, JointStereo = 1, DualChannel = 2, Mono = 3 };
@@ -75,3 +77,5 @@ TFrameHeaderBytes WithBitrateIndex(const uint8_t* Reference, int BitrateIndex);
 // the side information number at least Payload; none when even the highest
 // bitrate is too short.
 std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, int32_t Payload);
+
+} // namespace trimbrook

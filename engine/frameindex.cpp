@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "streamlayout.h"
+namespace trimbrook {
 
 void TFrameIndex::Add(int64_t Offset)
 {
@@ -86,3 +86,5 @@ std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLay
   const auto Kept = Frames->KeptAtOrBefore(Number);
   return WalkOn(TFrameWalker(Reader, Kept.Offset, Layout.FirstHeader), Number - Kept.Number);
 }
+
+} // namespace trimbrook

@@ -11,8 +11,9 @@
 
 #include "blockio.h"
 #include "framesync.h"
+#include "streamlayout.h"
 
-struct TStreamLayout;
+namespace trimbrook {
 
 class TFrameIndex {
 public:
@@ -46,3 +47,5 @@ TFrameIndex IndexFrames(TBlockReader& Reader, const TStreamLayout& Layout);
 // a VBR stream, and learns the frames walked to get there.
 std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout, TFrameIndex* Frames,
                                           int64_t Number);
+
+} // namespace trimbrook

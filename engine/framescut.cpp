@@ -6,25 +6,30 @@
 // (samplecut.cpp) has neither fault.
 #include <algorithm>
 
+#include "cutlayouts.h"
 #include "frameindex.h"
-#include "piecewriter.h"
 
-void WriteWholeFramesPiece(TCutSource& Source, const TFrameRange& Range, int64_t StartSample, TPieceWriter& Piece)
+namespace trimbrook {
+
+bool WriteWholeFramesPiece(TCutSource& Source, int64_t First, int64_t Last, TPieceWriter& Piece)
 {
   const TStreamLayout& Layout = Source.Layout;
   TBlockReader Reader(Source.Stream, Layout.AudioEnd);
-  auto Walker = WalkerAtFrame(Reader, Layout, Source.Frames, Range.First);
+  auto Walker = WalkerAtFrame(Reader, Layout, Source.Frames, First);
   if (!Walker)
-    throw EMP3Error(BeyondEndMessage(StartSample, Layout));
+    return false;
 
   // Whole frames, as a decoder that knows no delay and padding plays them.
-  const int64_t Frames = std::min(Range.Last + 1, Layout.FrameCount) - Range.First;
+  const int64_t Frames = std::min(Last + 1, Layout.FrameCount) - First;
   Piece.BeginAudio(SourceHeaderFrame(Source), std::max<int64_t>(0, Frames) * Layout.SamplesPerFrame());
-  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Range.Last - Range.First + 1, Piece.Writer());
+  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Last - First + 1, Piece.Writer());
   if (Copied.Count() == 0)
-    throw EMP3Error(BeyondEndMessage(StartSample, Layout));
+    return false;
   TXingUpdate Update;
   Update.KeepEncoderDelay = Copied.FirstOffset == Layout.FirstAudioFrame;
   Update.KeepEncoderPadding = Copied.EndsWithLastFrame && Layout.Complete;
   Piece.Finish(Copied, Update);
+  return true;
 }
+
+} // namespace trimbrook

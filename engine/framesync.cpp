@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace trimbrook {
+
 namespace {
 
 // The longest stretch a frame check needs: a whole frame and the next header.
@@ -111,3 +113,5 @@ std::optional<TFrameSpan> TFrameWalker::Next()
   FNext = Found->End();
   return Found;
 }
+
+} // namespace trimbrook

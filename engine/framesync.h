@@ -10,6 +10,8 @@
 #include "blockio.h"
 #include "frameheader.h"
 
+namespace trimbrook {
+
 struct TFrameSpan {
   int64_t Offset = 0;
   TFrameHeader Header;
@@ -45,3 +47,5 @@ private:
   int64_t FNext;
   TFrameHeader FReference;
 };
+
+} // namespace trimbrook

@@ -7,6 +7,8 @@
 
 #include "bigendian.h"
 
+namespace trimbrook {
+
 namespace {
 
 // The tag header, and the 2.4 footer that repeats it: "ID3" (or "3DI"),
@@ -294,3 +296,5 @@ std::vector<uint8_t> WithPlayingTime(std::span<const uint8_t> Tags, int64_t Mill
   Result.insert(Result.end(), Tags.begin() + static_cast<std::ptrdiff_t>(At), Tags.end());
   return Result;
 }
+
+} // namespace trimbrook

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace trimbrook {
+
 // Tags (ID3v2 tags one behind the other, as at the start of a file) with
 // the length frame of each stating Milliseconds. Only that frame and the
 // size of its tag change: every other byte stays as it is. A frame whose
@@ -16,3 +18,5 @@
 // over the frames, frames that do not fit in it, a size that is no
 // sync-safe number. Anything behind the last tag stays as it is too.
 std::vector<uint8_t> WithPlayingTime(std::span<const uint8_t> Tags, int64_t Milliseconds);
+
+} // namespace trimbrook

@@ -18,6 +18,8 @@
 #include <immintrin.h>
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 // The generator x^16 + x^15 + x^2 + 1, bit-reversed: the CRC takes each
@@ -232,3 +234,5 @@ uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
       CrcMethodAvailable(TCrcMethod::Folding) ? TCrcMethod::Folding : TCrcMethod::Tables;
   return LameTagCrcBy(Fastest, Bytes, Crc);
 }
+
+} // namespace trimbrook

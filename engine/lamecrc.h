@@ -1,9 +1,12 @@
-// The CRC-16 that the LAME extension keeps over its header frame and over
-// the whole audio of a file (reflected polynomial 0xA001, initial value 0).
+// The CRC-16 that the LAME extension of a header frame keeps twice: over the
+// header frame up to its own field (the tag CRC), and over every audio frame
+// behind it (the music CRC).
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+namespace trimbrook {
 
 // Passing the CRC of the bytes before continues it over Bytes. Takes the
 // fastest method this processor offers.
@@ -18,3 +21,5 @@ enum class TCrcMethod { Tables, Folding };
 bool CrcMethodAvailable(TCrcMethod Method);
 // LameTagCrc by Method, which must be available.
 uint16_t LameTagCrcBy(TCrcMethod Method, std::span<const uint8_t> Bytes, uint16_t Crc = 0);
+
+} // namespace trimbrook

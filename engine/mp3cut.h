@@ -1,5 +1,8 @@
 // mp3cut.h: cutting pieces out of an MP3 file without re-encoding.
 //
+//   #include "mp3cut.h"
+//   using namespace trimbrook;
+//
 //   TMp3Source Source("album.mp3");          // opens and analyses the file once
 //   std::printf("%s, %.3f s\n", Source.IsVBR() ? "VBR" : "CBR", Source.Duration());
 //
@@ -9,10 +12,17 @@
 //   Piece.IncludeTags = true;                // the source's ID3v2 and ID3v1 tags
 //   Source.Cut(Piece, "piece.mp3");          // the file is complete, or absent and an exception says why
 //
+//   TCutRequest Rest;                        // from there to the end
+//   Rest.Start = Piece.End;
 //   TCutBatch Tracks(Source, "tracks");      // many pieces in one folder, named together once all are on disk
-//   Tracks.Add(First, "01.mp3");
-//   Tracks.Add(Second, "02.mp3");
+//   Tracks.Add(Piece, "01.mp3");
+//   Tracks.Add(Rest, "02.mp3");
 //   Tracks.Commit();                         // all have their names, or none
+//
+// Everything lives in the namespace trimbrook; what it throws is declared
+// in mp3errors.h (included here): every error says in its what() what went
+// wrong, and carries the file, the position or the system's error for a
+// program that words its own messages.
 //
 // Positions are samples (per channel) of what a gapless decoder plays of the
 // source: sample 0 is the first sample of music, behind the encoder's delay.
@@ -32,10 +42,28 @@
 // the priming frames. mpg123 plays such a piece exactly; FfmpegLeadIn says
 // how many samples too many ffmpeg plays, and the cutter warns of them.
 //
+// What a cut does besides writing its piece:
+// - It only reads the source, and fails, leaving no piece, when another
+//   program changes the source meanwhile.
+// - It writes the piece under a hidden name in the target's folder (under
+//   none where Linux allows), forces it to the disk (fsync), gives it its
+//   name in one step and forces the folder to the disk too: after a crash
+//   the piece is there whole or not at all.
+// - While it names pieces it holds a lock on the folder (flock): other runs
+//   that name files there the same way wait for it.
+// - It installs no signal handler. A program that wants its hidden files
+//   (".tb" and 8 hex digits) removed when SIGINT, SIGTERM, SIGHUP or
+//   SIGXFSZ ends it calls RemoveTempFilesOnSignals() early in main(); a
+//   batch being named then takes its names back and Commit throws
+//   EInterrupted, so the program can say so before it ends as the signal
+//   would have. Without the call signals keep the program's disposition:
+//   a kill may leave hidden files behind (unnamed ones vanish anyway), and
+//   a batch being named holds those signals back until its names are all
+//   given or all taken back.
+//
 // One TMp3Source serves any number of cuts. The frame positions of a VBR
 // file are found as far as a cut needs them and kept, so no frame is walked
-// twice.
-// A TMp3Source is used by one thread at a time.
+// twice. A TMp3Source is used by one thread at a time.
 //
 // File names are UTF-8 (on POSIX systems: the name's bytes, whatever they
 // are); filename.h turns them into the system's. On Windows no one may
@@ -45,22 +73,21 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "filestream.h"  // EFileStreamError: a file could not be opened, read or written
+#include "mp3errors.h"
+
+namespace trimbrook {
 
 // Whether a cut may replace a file that already has the target's name.
 enum class TTargetMode { ReplaceExisting, KeepExisting };
 
 // How a cut lays out its frames.
 enum class TCutLayout {
-  // A gapless decoder plays exactly the source's samples [Start, End)
-  // (see samplecut.cpp).
+  // A gapless decoder plays exactly the source's samples [Start, End).
   SampleExact,
   // The source's whole frames that hold the samples, and nothing else: the
   // first ones play silent or wrong where their bit reservoir lies before
@@ -68,72 +95,52 @@ enum class TCutLayout {
   FramesOnly
 };
 
-// The target's name was taken and the request said KeepExisting.
-class ETargetExists : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// A SIGINT, SIGTERM or SIGHUP arrived while a batch was being named. The
-// names given were taken back and the signal taken off the pending ones, so
-// that the caller can say what happened before it ends the program as the
-// signal would have (POSIX only).
-class EInterrupted : public std::runtime_error {
-public:
-  explicit EInterrupted(int Signal);
-  // The same signal, with a message of the caller's.
-  EInterrupted(int Signal, const std::string& Message) : std::runtime_error(Message), FSignal(Signal) {}
-  int Signal() const { return FSignal; }
-
-private:
-  int FSignal;
-};
-
-// The file holds no MPEG audio the engine can cut ('Stream read error: "<name>"
-// holds no MPEG audio', or 'is cut short: ...'), or the request does not fit
-// the file.
-class EMP3Error : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-struct TCutRequest {
-  static constexpr int64_t ToEnd = INT64_MAX;
-
-  int64_t Start = 0;      // first sample played
-  int64_t End = ToEnd;    // one past the last; past the end of the audio means its end
-  TCutLayout Layout = TCutLayout::SampleExact;
+// What a piece carries besides its audio, and what becomes of a file that
+// has its name.
+struct TPieceOptions {
   TTargetMode Mode = TTargetMode::KeepExisting;
   // The source's ID3v2 tag(s) in front and its ID3v1 tag behind, byte for
   // byte but for the ID3v2 length frame (TLEN), which states the piece's
-  // playing time (see id3v2length.h).
+  // playing time.
   bool IncludeTags = false;
   // When set, written in front of the audio instead of the source's ID3v2
   // tags (a tag made for the piece); the ID3v1 tag still follows IncludeTags.
   std::optional<std::vector<uint8_t>> Id3v2Tag;
 };
 
-struct TStreamLayout;
-class TFrameIndex;
-struct TCutSource;
-class TPieceWriter;
-class TMP3;
-class TFolderHandle;
-struct TPendingPiece;
+// A piece by its samples.
+struct TCutRequest : TPieceOptions {
+  static constexpr int64_t ToEnd = INT64_MAX;
+
+  int64_t Start = 0;    // first sample played
+  int64_t End = ToEnd;  // one past the last; past the end of the audio means its end
+  TCutLayout Layout = TCutLayout::SampleExact;
+};
+
+// A piece by its frames, for a program that counts in frames: the source's
+// audio frames First to Last, both included, numbered from 0 behind the
+// header frame.
+struct TFrameRange {
+  int64_t First = 0;
+  int64_t Last = 0;  // past the last frame means the last
+};
 
 class TMp3Source {
 public:
   // Opens the file for reading and analyses it. Throws EFileStreamError
   // ('Cannot open file "<name>". <reason>', "Stream read error: <reason>")
-  // and EMP3Error ("Stream read error: ..." when no MPEG audio is found).
-  // The audio ends where its frames do: an APE tag or a Lyrics3v2 block
-  // behind them, or a tail that holds no frames, is no part of it.
+  // and EMP3Error NoAudio ('Stream read error: "<name>" holds no MPEG
+  // audio', or why not: empty, cut short). The audio ends where its frames
+  // do: an APE tag or a Lyrics3v2 block behind them, or a tail that holds no
+  // frames, is no part of it.
   explicit TMp3Source(const std::string& FileName);
   ~TMp3Source();
   TMp3Source(const TMp3Source&) = delete;
   TMp3Source& operator=(const TMp3Source&) = delete;
 
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const;
+  // A Xing or VBRI header frame, or frames of different bitrates, mark a
+  // VBR file; "Info" or none, with frames of one bitrate, a CBR one.
   bool IsVBR() const;
   int32_t SampleRate() const;
   int32_t Channels() const;             // of the first audio frame
@@ -144,20 +151,29 @@ public:
   int64_t SampleAt(double Seconds) const;
 
   int64_t SourceSize() const;
+  int64_t TagsEnd() const;              // behind the ID3v2 tags at the start; 0 without
   int64_t AudioStart() const;           // the first frame: the header frame where there is one
   int32_t Id3v1Size() const;            // 128 with an ID3v1 tag, else 0
-  // The layout found by the analysis: tags, header frame, frames, delay.
-  const TStreamLayout& Layout() const { return *FLayout; }
+  // The length in bytes of the frame whose header is at Offset. Throws
+  // EFileStreamError ("Stream read error") past the end of the file and
+  // EMP3Error NoFrameHeader where no valid frame header is.
+  int32_t FrameLengthAt(int64_t Offset);
 
   // Writes the piece Request asks for to TargetName and returns the bytes
-  // written. Throws EMP3Error when the piece is empty or starts at or past
-  // the end of the audio, ETargetExists ('File "<name>" already exists')
-  // with KeepExisting, EFileStreamError when a file cannot be read, created
-  // or written, its folder cannot be synced ('Cannot sync folder ...'), or
-  // the source changed while it was being cut. On any failure no file is
-  // left at TargetName, nor a temporary one beside it, and an existing file
-  // of that name is as it was.
+  // written. Throws EMP3Error EmptyPiece, StartPastEnd or FramesRunOut when
+  // there is nothing to cut there, TargetIsSource for the source itself
+  // (also by another name), ETargetExists ('File "<name>" already exists')
+  // with KeepExisting, and EFileStreamError when a file cannot be read,
+  // created or written, its folder cannot be synced ('Cannot sync folder
+  // ...'), or the source changed while it was being cut. On any failure no
+  // file is left at TargetName, nor a temporary one beside it, and an
+  // existing file of that name is as it was. A target that is a symbolic
+  // link stands for the file it names; only a regular file is replaced.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
+  // The same for whole frames, laid out as TCutLayout::FramesOnly lays out
+  // the frames that hold a request's samples; the errors' positions are
+  // frame numbers.
+  int64_t CutFrames(const TFrameRange& Frames, const TPieceOptions& Options, const std::string& TargetName);
 
   // How many of the source's samples before the start ffmpeg plays in front
   // of the piece that Request asks for (see above): 0 for all pieces but a
@@ -165,42 +181,24 @@ public:
   // first one.
   int64_t FfmpegLeadIn(const TCutRequest& Request) const;
 
-private:
-  friend class TMP3;
-  friend class TCutBatch;
-  using TLayoutWriter = std::function<void(TCutSource&, TPieceWriter&)>;
-  // The layout that Request asks for, at the positions it gives; throws
-  // EMP3Error for an empty piece or one that starts past the end.
-  TLayoutWriter LayoutOf(const TCutRequest& Request) const;
-  // Refuses a target that is the source itself, or whose name is taken
-  // when the request says KeepExisting.
-  void CheckTarget(const TCutRequest& Request, const std::string& TargetName) const;
-  // Writes the piece into Target; returns its size.
-  int64_t WriteInto(const TCutRequest& Request, TFileStream& Target, const TLayoutWriter& Layout);
-  // A whole cut around its layout: the target checked, the piece written
-  // into a file without the target's name, the source checked, and the
-  // file put in place.
-  int64_t WritePiece(const TCutRequest& Request, const std::string& TargetName, const TLayoutWriter& Layout);
-  TFrameIndex* Frames();
+  class TCutBatch;
 
-  std::string FFileName;
-  TFileStream FSource;
-  std::unique_ptr<TStreamLayout> FLayout;
-  std::unique_ptr<TFrameIndex> FFrames;  // made by the first cut that needs it
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 // Pieces of one source written as one, into one folder: each is cut
-// complete into a file without its name, then Commit waits for the disk
-// once for all of them and names them all in one step that can be taken
-// back (foldernaming.h). Until Commit returns no piece has its name, and
-// when it fails every name in the folder is as it was before.
+// complete into a file without its name, then Commit makes them all
+// durable and names them all in one step that can be taken back. Until
+// Commit returns no piece has its name, and when it fails every name in
+// the folder is as it was before.
 //
 // A piece waiting for its name holds an open file, up to half of what the
 // process may have open (the batch raises its soft limit to the hard one);
 // the pieces beyond wait closed under hidden names (".tb" and 8 hex
-// digits), which SIGINT, SIGTERM and SIGHUP remove but a SIGKILL or a crash
-// leaves behind. Pieces without a name at all vanish with the process.
-class TCutBatch {
+// digits). Pieces without a name at all vanish with the process.
+class TMp3Source::TCutBatch {
 public:
   // The pieces go into Folder, which must exist. Throws
   // 'Cannot create file "<Folder>". <reason>' when it cannot be opened.
@@ -213,7 +211,7 @@ public:
   // Writes the piece, as TMp3Source::Cut does, into a file that is to be
   // Name in the folder, but leaves it without its name. Returns its size.
   int64_t Add(const TCutRequest& Request, const std::string& Name);
-  int64_t Count() const { return static_cast<int64_t>(FPieces.size()); }
+  int64_t Count() const;
   // Checks the source, syncs all pieces and names them. Another run naming
   // pieces in the same folder at the same time (through a TCutBatch or a
   // Cut) is waited for, so its names and these are never mixed. Throws as
@@ -223,25 +221,19 @@ public:
   // After a failed Commit (which leaves the batch fit only to be dropped):
   // what could not be put back as it was, in words; empty when everything
   // was.
-  const std::string& NotUndone() const { return FNotUndone; }
+  const std::string& NotUndone() const;
 
 private:
-  TMp3Source& FSource;
-  std::unique_ptr<TFolderHandle> FFolder;
-  std::vector<std::unique_ptr<TPendingPiece>> FPieces;
-  size_t FOpenPieces = 0;
-  std::string FNotUndone;
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
 };
 
-// Signals. The engine installs no signal handler by itself. A program calls
-// RemoveTempFilesOnSignals() once, early in main(), to have SIGINT, SIGTERM,
-// SIGHUP and SIGXFSZ (a file size limit) remove the hidden files (".tb" and
-// 8 hex digits) of the cuts and batches under way, and then end the program
-// as the signal would have; a batch being named then takes its names back
-// and throws EInterrupted. Signals the program ignores or handles itself at
-// that moment are left alone. Without the call every signal keeps the
-// program's disposition: one that ends the program may leave hidden files
-// behind (files without a name, on Linux, vanish anyway), and a batch being
-// named holds these signals back until its names are all given or all taken
-// back. POSIX only; elsewhere the call does nothing.
+// Installs the cleanup on signals that the manual's list of side effects
+// describes, for SIGINT, SIGTERM, SIGHUP and SIGXFSZ (a file size limit),
+// each where it is at its default action; more calls do nothing. POSIX
+// only; elsewhere it does nothing.
 void RemoveTempFilesOnSignals();
+
+using TCutBatch = TMp3Source::TCutBatch;
+
+} // namespace trimbrook

@@ -5,6 +5,8 @@
 
 #include "id3v2length.h"
 
+namespace trimbrook {
+
 namespace {
 
 constexpr int64_t MaxEditedTagsSize = 64 * 1024 * 1024;
@@ -22,27 +24,28 @@ THeaderFrame SourceHeaderFrame(TCutSource& Source)
   return Frame;
 }
 
-THeaderFrame BuiltHeaderFrame(const uint8_t* Reference, bool IsVBR)
+THeaderFrame BuiltHeaderFrame(const TCutSource& Source, const uint8_t* Reference)
 {
   THeaderFrame Built;
-  Built.Bytes = BuildXingHeaderFrame(Reference, !IsVBR);
+  Built.Bytes = BuildXingHeaderFrame(Reference, !Source.Layout.IsVBR);
   if (!Built.Bytes.empty())
     Built.Xing = ReadXingHeader(Built.Bytes, *DecodeFrameHeader(Built.Bytes.data()));
   if (!Built.Xing)
-    throw EMP3Error("No header frame can be made for this kind of stream");
+    throw EMP3Error(EMP3Error::TKind::Unsupported, Source.Stream.Name(),
+                    "No header frame can be made for this kind of stream");
   return Built;
 }
 
-TPieceWriter::TPieceWriter(TCutSource& Source, const TCutRequest& Request, TFileStream& Target)
-    : FSource(Source), FRequest(Request), FTarget(Target), FWriter(Target)
+TPieceWriter::TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target)
+    : FSource(Source), FTags(Tags), FTarget(Target), FWriter(Target)
 {
 }
 
 void TPieceWriter::BeginAudio(THeaderFrame HeaderFrame, int64_t PlayedSamples)
 {
-  if (FRequest.Id3v2Tag)
-    FWriter.Write(*FRequest.Id3v2Tag);
-  else if (FRequest.IncludeTags && FSource.Layout.TagsEnd > 0)
+  if (FTags.Own)
+    FWriter.Write(*FTags.Own);
+  else if (FTags.Source && FSource.Layout.TagsEnd > 0)
     WriteSourceTags(PlayedSamples);
   FHeaderFrame = std::move(HeaderFrame);
   FHeaderFramePosition = FWriter.Position();
@@ -69,7 +72,7 @@ void TPieceWriter::WriteSourceTags(int64_t PlayedSamples)
 void TPieceWriter::Finish(const TCopiedFrames& Copied, TXingUpdate Update)
 {
   const TStreamLayout& Layout = FSource.Layout;
-  if (FRequest.IncludeTags && Layout.Id3v1Size > 0)
+  if (FTags.Source && Layout.Id3v1Size > 0)
     CopyBytes(FSource.Stream, Layout.SourceSize - Layout.Id3v1Size, Layout.Id3v1Size, FWriter);
   FWriter.Flush();
   FSize = FWriter.Position();
@@ -88,34 +91,30 @@ void TPieceWriter::Finish(const TCopiedFrames& Copied, TXingUpdate Update)
 
 namespace {
 
-// HH:MM:SS, with the milliseconds where there are any.
-std::string TimeText(double Seconds)
+// Seconds, to the millisecond: "19.500 s".
+std::string SecondsText(int64_t Sample, int32_t SampleRate)
 {
-  const int64_t Millis = std::llround(Seconds * 1000.0);
-  const int64_t Whole = Millis / 1000;
-  char Text[48];
-  std::snprintf(Text, sizeof Text, "%02lld:%02lld:%02lld", static_cast<long long>(Whole / 3600),
-                static_cast<long long>(Whole / 60 % 60), static_cast<long long>(Whole % 60));
-  std::string Result = Text;
-  if (Millis % 1000 != 0) {
-    std::snprintf(Text, sizeof Text, ".%03lld", static_cast<long long>(Millis % 1000));
-    Result += Text;
-  }
-  return Result;
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.3f s", static_cast<double>(Sample) / SampleRate);
+  return Text;
 }
 
 } // namespace
 
-std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout)
+// The frames can run out before the end the analysis measured, where the
+// stream is damaged in between: saying the start lies beyond that end would
+// contradict the very positions shown.
+EMP3Error NoFramesFrom(int64_t StartSample, const TStreamLayout& Layout, const std::string& FileName)
 {
-  const double Rate = Layout.SampleRate();
-  const std::string Start = TimeText(static_cast<double>(StartSample) / Rate);
-  const std::string End = TimeText(static_cast<double>(Layout.SampleCount()) / Rate);
-  // The frames can run out before the end the analysis measured, where the
-  // stream is damaged in between: saying the start lies beyond that end
-  // would contradict the very times shown.
+  const std::string Start = SecondsText(StartSample, Layout.SampleRate());
+  const std::string End = SecondsText(Layout.SampleCount(), Layout.SampleRate());
   if (StartSample < Layout.SampleCount())
-    return "No audio frame found from segment start " + Start + " on: the audio is damaged before its end (" + End +
-           ")";
-  return "Segment start " + Start + " lies beyond the end of the audio (" + End + ")";
+    return EMP3Error(EMP3Error::TKind::FramesRunOut, FileName,
+                     "No audio frame follows the piece's start at " + Start +
+                         ": the audio is damaged before its end (" + End + ")",
+                     StartSample);
+  return EMP3Error(EMP3Error::TKind::StartPastEnd, FileName,
+                   "The piece starts at " + Start + ", at or past the end of the audio (" + End + ")", StartSample);
 }
+
+} // namespace trimbrook

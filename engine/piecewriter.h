@@ -3,8 +3,8 @@
 //   [ID3v2 tags] [header frame] [audio frames: the layout's] [ID3v1 tag]
 //
 // and its header frame is filled in last, once the frames behind it are
-// known. The two layouts (samplecut.cpp, framescut.cpp) choose the header
-// frame and write the audio frames; TPieceWriter does the rest.
+// known. The two layouts (cutlayouts.h) choose the header frame and write
+// the audio frames; TPieceWriter does the rest.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,11 @@
 
 #include "blockio.h"
 #include "framecopy.h"
-#include "mp3cut.h"
+#include "mp3errors.h"
 #include "streamlayout.h"
 #include "xingheader.h"
+
+namespace trimbrook {
 
 class TFrameIndex;
 
@@ -34,13 +36,22 @@ struct THeaderFrame {
 
 // The source's Xing or Info frame as it is, or none.
 THeaderFrame SourceHeaderFrame(TCutSource& Source);
-// A new Xing (VBR) or Info (CBR) frame with a LAME extension, of the stream
-// of the frame whose header bytes Reference holds.
-THeaderFrame BuiltHeaderFrame(const uint8_t* Reference, bool IsVBR);
+// A new Xing (VBR) or Info (CBR, as the source is) frame with a LAME
+// extension, of the stream of the frame whose header bytes Reference holds.
+THeaderFrame BuiltHeaderFrame(const TCutSource& Source, const uint8_t* Reference);
+
+// The tags around a piece's audio.
+struct TPieceTags {
+  // The source's ID3v2 tags in front (unless Own is given) and its ID3v1
+  // tag behind.
+  bool Source = false;
+  // An ID3v2 tag made for the piece, written in front instead.
+  const std::vector<uint8_t>* Own = nullptr;
+};
 
 class TPieceWriter {
 public:
-  TPieceWriter(TCutSource& Source, const TCutRequest& Request, TFileStream& Target);
+  TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target);
 
   // Writes the tags in front, then the header frame, if any. The source's
   // tags, where they are copied, state the piece's playing time,
@@ -56,7 +67,7 @@ private:
   void WriteSourceTags(int64_t PlayedSamples);
 
   TCutSource& FSource;
-  const TCutRequest& FRequest;
+  TPieceTags FTags;
   TFileStream& FTarget;
   TBlockWriter FWriter;
   THeaderFrame FHeaderFrame;
@@ -64,20 +75,9 @@ private:
   int64_t FSize = 0;
 };
 
-// Why a piece that starts at StartSample cannot be cut, in the window's
-// terms: 'Segment start 00:01:30 lies beyond the end of the audio (00:01:02.500)',
-// or, where the start lies before that end but no frame follows it, that
-// the audio is damaged.
-std::string BeyondEndMessage(int64_t StartSample, const TStreamLayout& Layout);
+// A piece that starts at StartSample where the source, FileName, has no
+// frame to copy: EMP3Error StartPastEnd at or past the end of the audio,
+// FramesRunOut before it (the stream is damaged in between).
+EMP3Error NoFramesFrom(int64_t StartSample, const TStreamLayout& Layout, const std::string& FileName);
 
-// The two layouts. Each throws EMP3Error(BeyondEndMessage) when the source
-// has no frame to copy.
-void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPieceWriter& Piece);
-// The source's samples before Start that ffmpeg plays in front of the
-// sample-exact piece [Start, End) (see samplecut.cpp).
-int64_t SampleExactFfmpegLeadIn(int64_t Start, int64_t End, const TStreamLayout& Layout);
-struct TFrameRange {
-  int64_t First = 0;  // audio frame numbers, 0 the first behind the header frame
-  int64_t Last = 0;   // inclusive
-};
-void WriteWholeFramesPiece(TCutSource& Source, const TFrameRange& Range, int64_t StartSample, TPieceWriter& Piece);
+} // namespace trimbrook

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace trimbrook {
+
 namespace {
 
 constexpr int32_t Mpeg1MaxMainDataBegin = 511;  // 9 bits
@@ -73,3 +75,5 @@ std::vector<uint8_t> BuildReservoirFrame(const uint8_t* Reference, std::span<con
   std::copy(Reservoir.begin(), Reservoir.end(), Frame.end() - static_cast<std::ptrdiff_t>(Reservoir.size()));
   return Frame;
 }
+
+} // namespace trimbrook

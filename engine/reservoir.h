@@ -11,6 +11,8 @@
 
 #include "frameheader.h"
 
+namespace trimbrook {
+
 // The largest main_data_begin: 9 bits in MPEG-1, 8 in MPEG-2 and 2.5.
 int32_t MaxMainDataBegin(const TFrameHeader& Header);
 
@@ -47,3 +49,5 @@ private:
 // holds the bytes, and all-zero side information: main_data_begin 0 and
 // every granule empty, so it decodes to silence however its main data reads.
 std::vector<uint8_t> BuildReservoirFrame(const uint8_t* Reference, std::span<const uint8_t> Reservoir);
+
+} // namespace trimbrook

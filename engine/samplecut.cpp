@@ -43,9 +43,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "cutlayouts.h"
 #include "frameindex.h"
-#include "piecewriter.h"
 #include "reservoir.h"
+
+namespace trimbrook {
 
 namespace {
 
@@ -91,7 +93,7 @@ THeaderFrame HeaderFrameFor(TCutSource& Source, const uint8_t* Reference)
   const auto& Xing = Source.Layout.Xing;
   if (Xing && Xing->Lame && Xing->Lame->Whole && Xing->FrameCount)
     return SourceHeaderFrame(Source);
-  return BuiltHeaderFrame(Reference, Source.Layout.IsVBR);
+  return BuiltHeaderFrame(Source, Reference);
 }
 
 } // namespace
@@ -130,7 +132,7 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
   if (Walker)
     First = TFrameWalker(*Walker).Next();
   if (!First)
-    throw EMP3Error(BeyondEndMessage(Start, Layout));
+    throw NoFramesFrom(Start, Layout, Source.Stream.Name());
   const auto FirstBytes = Reader.Peek(First->Offset, static_cast<size_t>(First->Header.FrameLength));
   TFrameHeaderBytes Reference;
   std::copy_n(FirstBytes.begin(), Reference.size(), Reference.begin());
@@ -144,7 +146,8 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
   if (Borrowed > 0 || Delay < 0) {
     ReservoirFrame = BuildReservoirFrame(Reference.data(), Reservoir.Tail(Borrowed));
     if (ReservoirFrame.empty())
-      throw EMP3Error("No frame of this stream can hold its bit reservoir");
+      throw EMP3Error(EMP3Error::TKind::Unsupported, Source.Stream.Name(),
+                      "No frame of this stream can hold its bit reservoir");
     Delay += FrameSamples;
   }
 
@@ -159,7 +162,7 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
   if (Copied.EndsWithLastFrame)
     End = std::min(End, Layout.PlayedEndOf(Plan.FirstFrame + Copied.Count() - BuiltFrames) - Lead);
   if (End <= Start)
-    throw EMP3Error(BeyondEndMessage(Start, Layout));
+    throw NoFramesFrom(Start, Layout, Source.Stream.Name());
 
   // The last requested sample, counted in the piece's untrimmed decode.
   const int64_t PlayedEnd = (BuiltFrames - Plan.FirstFrame) * FrameSamples + End + Lead;
@@ -169,3 +172,5 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
       std::clamp<int64_t>(Copied.Count() * FrameSamples - PlayedEnd + DecoderDelay, 0, MaxLameSamples));
   Piece.Finish(Copied, Update);
 }
+
+} // namespace trimbrook

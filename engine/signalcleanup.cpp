@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+namespace trimbrook {
+
 void RemoveTempFilesOnSignals() {}
 int RegisterTempFile(int, const char*) { return -1; }
 void UnregisterTempFile(int) {}
@@ -10,6 +12,8 @@ void UnregisterTempFolder(int) {}
 TCleanupSignalsHeld::TCleanupSignalsHeld() {}
 TCleanupSignalsHeld::~TCleanupSignalsHeld() {}
 int TakePendingCleanupSignal() { return 0; }
+
+} // namespace trimbrook
 
 #else
 
@@ -27,6 +31,8 @@ int TakePendingCleanupSignal() { return 0; }
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+
+namespace trimbrook {
 
 namespace {
 
@@ -230,5 +236,7 @@ int TakePendingCleanupSignal()
   }
   return 0;
 }
+
+} // namespace trimbrook
 
 #endif

@@ -11,6 +11,8 @@
 #include <signal.h>
 #endif
 
+namespace trimbrook {
+
 // Installs the cleanup on each of those signals that is at its default
 // action; more calls do nothing. The programs' call for it, also declared
 // in mp3cut.h.
@@ -49,3 +51,5 @@ private:
 // signals with the cleanup installed are taken: the others are the
 // program's, delivered as it wants them when the hold ends.
 int TakePendingCleanupSignal();
+
+} // namespace trimbrook

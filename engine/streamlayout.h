@@ -1,5 +1,5 @@
-// The analysis of an MP3 file: one value that describes its stream, which
-// every cut reads. Made once when the file is opened.
+// What the analysis of an MP3 file found (streamanalysis.h): one value that
+// describes its stream, which every cut reads.
 //
 //   [ID3v2 tags] [junk] [header frame] [audio frames ...] [APE, Lyrics3v2] [ID3v1 tag]
 //   0            TagsEnd AudioStart     FirstAudioFrame    AudioEnd                    SourceSize
@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "filestream.h"
 #include "frameheader.h"
 #include "vbriheader.h"
 #include "xingheader.h"
 
-class TFrameIndex;
+namespace trimbrook {
 
 // The samples that ffmpeg and mpg123 drop in front of the encoder delay:
 // the delay of the decoder's own synthesis filterbank.
@@ -55,9 +54,4 @@ struct TStreamLayout {
   int64_t SampleCount() const { return PlayedEnd() - Lead() > 0 ? PlayedEnd() - Lead() : 0; }
 };
 
-// Analyses the file open in Stream. Where the frames have to be counted (a
-// VBR file without a header frame, or one whose header frame does not agree
-// with the bytes there), their positions go to Frames, if given, on the way.
-// Throws EMP3Error('Stream read error: "<name>" holds no MPEG audio', or
-// where the file ends inside its first tag or frame, 'is cut short: ...').
-TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames);
+} // namespace trimbrook

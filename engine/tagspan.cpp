@@ -6,6 +6,8 @@
 
 #include "apetag.h"
 
+namespace trimbrook {
+
 namespace {
 
 // The ID3v2 header: "ID3", version (2 bytes), flags, size (4 bytes of 7 bits,
@@ -105,3 +107,5 @@ int64_t TrailingTagsStart(TFileStream& Stream, int64_t Floor, int64_t End)
   }
   return End;
 }
+
+} // namespace trimbrook

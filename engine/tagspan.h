@@ -8,6 +8,8 @@
 
 #include "filestream.h"
 
+namespace trimbrook {
+
 constexpr int32_t Id3v1TagSize = 128;
 
 // Where the ID3v2 tags at the start of the file end, each as long as its own
@@ -23,3 +25,5 @@ bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size);
 // Where the APE tags and Lyrics3v2 blocks that end at End begin (End when
 // there are none), none of them reaching before Floor.
 int64_t TrailingTagsStart(TFileStream& Stream, int64_t Floor, int64_t End);
+
+} // namespace trimbrook

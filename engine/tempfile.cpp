@@ -23,14 +23,11 @@
 #include "signalcleanup.h"
 #endif
 
+namespace trimbrook {
+
 namespace {
 
 std::atomic<bool> UnnamedTempFiles{true};
-
-std::string CreateError(const std::string& ShownName)
-{
-  return "Cannot create file \"" + ShownName + "\". " + LastSystemErrorText();
-}
 
 } // namespace
 
@@ -79,7 +76,7 @@ TFileStream TTempFile::Open()
       break;
   }
   if (Handle == INVALID_HANDLE_VALUE)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   if (const auto Entry = FFolder.Entry(FHiddenName)) {
     FDevice = Entry->Device;
     FInode = Entry->Inode;
@@ -125,7 +122,7 @@ bool TTempFile::GiveName(const std::string& Name)
   }
   if (TFolderHandle::NameWasTaken())
     return false;
-  throw EFileStreamError(CreateError(FShownName));
+  throw CreateFailure(FShownName);
 }
 
 TFolderHandle::TExchange TTempFile::ExchangeWith(const std::string&, std::string&)
@@ -184,7 +181,7 @@ TFileStream TTempFile::Open()
 {
   int Handle = OpenUnnamed(FFolder.Handle());
   if (Handle < 0 && !CannotMakeUnnamed(errno))
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   // The named stand-in.
   TCleanupSignalsHeld Held;
   for (int Attempt = 0; Handle < 0 && Attempt < 100; ++Attempt) {
@@ -194,7 +191,7 @@ TFileStream TTempFile::Open()
       break;
   }
   if (Handle < 0)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   if (!FHiddenName.empty())
     FCleanupSlot = RegisterTempFile(FFolder.Handle(), FHiddenName.c_str());
   struct stat Info;
@@ -237,7 +234,7 @@ const std::string& TTempFile::HiddenName()
     if (errno != EEXIST)
       break;
   }
-  throw EFileStreamError(CreateError(FShownName));
+  throw CreateFailure(FShownName);
 }
 
 void TTempFile::Sync()
@@ -248,10 +245,12 @@ void TTempFile::Sync()
   }
   const int Handle = ::openat(FFolder.Handle(), FHiddenName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   const bool Synced = Handle >= 0 && ::fsync(Handle) == 0;
+  const int Error = errno;
   if (Handle >= 0)
     ::close(Handle);
+  errno = Error;
   if (!Synced)
-    throw EFileStreamError(StreamWriteError);
+    throw SyncFailure(FShownName);
 }
 
 void TTempFile::SetPermissions(int Bits)
@@ -260,7 +259,7 @@ void TTempFile::SetPermissions(int Bits)
   const int Result = IsOpen() ? ::fchmod(FStream.Handle(), Mode)
                                            : ::fchmodat(FFolder.Handle(), FHiddenName.c_str(), Mode, 0);
   if (Result != 0)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
 }
 
 bool TTempFile::GiveName(const std::string& Name)
@@ -270,7 +269,7 @@ bool TTempFile::GiveName(const std::string& Name)
   if (!Given && TFolderHandle::NameWasTaken())
     return false;
   if (!Given)
-    throw EFileStreamError(CreateError(FShownName));
+    throw CreateFailure(FShownName);
   FNamed = true;
   FHiddenName.clear();
   UnregisterTempFile(std::exchange(FCleanupSlot, -1));
@@ -315,3 +314,5 @@ size_t TempFilesKeptOpen()
 }
 
 #endif
+
+} // namespace trimbrook

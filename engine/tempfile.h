@@ -13,6 +13,8 @@
 #include "filestream.h"
 #include "folderhandle.h"
 
+namespace trimbrook {
+
 class TTempFile {
 public:
   // Makes the file in Folder, which must outlive it. Throws
@@ -74,3 +76,5 @@ size_t TempFilesKeptOpen();
 // allows it). On by default; tests switch it off to check the named
 // stand-in in process.
 void SetUnnamedTempFilesEnabled(bool Enabled);
+
+} // namespace trimbrook

@@ -5,6 +5,8 @@
 
 #include "bigendian.h"
 
+namespace trimbrook {
+
 namespace {
 
 constexpr size_t ByteCountField = 10;
@@ -22,3 +24,5 @@ std::optional<TVbriHeader> ReadVbriHeader(std::span<const uint8_t> Frame, const 
     return std::nullopt;
   return TVbriHeader{ReadBigEndian32(Marker + ByteCountField), ReadBigEndian32(Marker + FrameCountField)};
 }
+
+} // namespace trimbrook

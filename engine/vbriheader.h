@@ -22,6 +22,8 @@
 
 #include "frameheader.h"
 
+namespace trimbrook {
+
 // Where the marker stands: 32 bytes behind the frame header, whatever the
 // stream's version and channel mode.
 constexpr size_t VbriMarkerOffset = FrameHeaderSize + 32;
@@ -35,3 +37,5 @@ struct TVbriHeader {
 // Reads the header from the bytes of a first frame, or none when the frame
 // carries no VBRI marker or is too short for its fields.
 std::optional<TVbriHeader> ReadVbriHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header);
+
+} // namespace trimbrook

@@ -6,6 +6,8 @@
 #include "bigendian.h"
 #include "lamecrc.h"
 
+namespace trimbrook {
+
 namespace {
 
 constexpr size_t MarkerSize = 4;
@@ -192,3 +194,5 @@ TXingToc TTocBuilder::Build(int64_t ByteCount) const
   }
   return Toc;
 }
+
+} // namespace trimbrook

@@ -14,6 +14,8 @@
 
 #include "frameheader.h"
 
+namespace trimbrook {
+
 constexpr size_t XingTocSize = 100;
 using TXingToc = std::array<uint8_t, XingTocSize>;
 
@@ -98,3 +100,5 @@ private:
   int64_t FStride = 1;
   int64_t FCount = 0;
 };
+
+} // namespace trimbrook

@@ -30,6 +30,8 @@
 
 namespace fs = std::filesystem;
 
+using trimbrook::TCutRequest;
+
 namespace {
 
 // Longest time a derived cut may ask for: far beyond any input the fuzzer

@@ -9,6 +9,8 @@
 
 #include "filename.h"
 
+using trimbrook::NativePath;
+
 namespace {
 
 // The file reaches libmpg123 through a large buffer of its own. libmpg123's

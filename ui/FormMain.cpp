@@ -835,18 +835,14 @@ namespace {
 // The time fields hold whole seconds, so the duration they show is the
 // audio's rounded down: a segment that ends at that duration ends where the
 // audio ends, with its last fraction of a second, not up to a second early.
+// An end a second later lies past the audio, which means its end.
 bool SaveSegmentKeepingExisting(TMP3& Mp3, const std::string& Target, int32_t Start, int32_t End,
                                 int32_t ShownDuration, bool IncludeTags)
 {
   if (std::max(Start, End) < ShownDuration || Start == End)
     return Mp3.SaveSegment(Target, Start, End, IncludeTags, TTargetMode::KeepExisting);
-  TCutRequest Request;
-  Request.Start = int64_t{std::max(0, std::min(Start, End))} * Mp3.Source().SampleRate();
-  Request.End = TCutRequest::ToEnd;
-  Request.Mode = TTargetMode::KeepExisting;
-  Request.IncludeTags = IncludeTags;
-  Mp3.Source().Cut(Request, Target);
-  return true;
+  const int32_t Low = std::min(Start, End);
+  return Mp3.SaveSegment(Target, Low, std::max(Low, ShownDuration) + 1, IncludeTags, TTargetMode::KeepExisting);
 }
 
 } // namespace

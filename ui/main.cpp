@@ -9,7 +9,7 @@
 int main(int argc, char* argv[])
 {
   // A cut interrupted while it writes leaves no file behind.
-  RemoveTempFilesOnSignals();
+  trimbrook::RemoveTempFilesOnSignals();
   // The media backend is chosen from the environment when the application
   // object starts, so it has to be settled first.
   SelectMediaBackend();

@@ -8,16 +8,11 @@
 
 namespace {
 
-std::string Album(const std::string& Name)
-{
-  return Fixture("album/" + Name);
-}
-
 TEST(CueSheet, ReadsTheAlbumInUtf8AndLatin1Alike)
 {
   for (const char* Name : {"album.cue", "album-latin1.cue"}) {
     SCOPED_TRACE(Name);
-    const TCueSheet Sheet = ReadCueSheet(Album(Name));
+    const TCueSheet Sheet = ReadCueSheet(AlbumFixture(Name));
     EXPECT_EQ(Sheet.Title, "Glides & Pauses");
     EXPECT_EQ(Sheet.Performer, "Tone Quintet");
     EXPECT_EQ(Sheet.Date, "2021");
@@ -52,7 +47,7 @@ TEST(CueSheet, ReadsTheAlbumInUtf8AndLatin1Alike)
 // 120 tracks over 119 minutes: more tracks and minutes than a CD holds.
 TEST(CueSheet, ReadsMoreThan99TracksAndMinutes)
 {
-  const TCueSheet Sheet = ReadCueSheet(Album("long.cue"));
+  const TCueSheet Sheet = ReadCueSheet(AlbumFixture("long.cue"));
   EXPECT_EQ(Sheet.Title, "Long");
   ASSERT_EQ(Sheet.Tracks.size(), 120u);
   for (const int32_t Number : {1, 2, 98, 99, 100, 101, 119, 120}) {
@@ -118,7 +113,7 @@ TEST(CueSheet, FaultsNameTheirLine)
     }
   }
   EXPECT_THROW(ParseCueSheet("TITLE \"Nothing\"\n", "empty.cue"), ENoTrack);
-  EXPECT_THROW(ReadCueSheet(Album("missing.cue")), std::runtime_error);
+  EXPECT_THROW(ReadCueSheet(AlbumFixture("missing.cue")), std::runtime_error);
 }
 
 // Every command in its place, the forms that come close to what libcue

@@ -11,20 +11,9 @@
 #include "mp3cut.h"
 #include "testtools.h"
 
+using namespace trimbrook;
+
 namespace {
-
-using TBytes = std::vector<uint8_t>;
-
-TBytes operator+(TBytes Left, const TBytes& Right)
-{
-  Left.insert(Left.end(), Right.begin(), Right.end());
-  return Left;
-}
-
-TBytes Text(const std::string& Text)
-{
-  return {Text.begin(), Text.end()};
-}
 
 TBytes SyncSafe(size_t Value)
 {

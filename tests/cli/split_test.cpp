@@ -20,11 +20,6 @@ namespace {
 constexpr int64_t Rate = 44100;
 constexpr int64_t Channels = 2;
 
-std::string Quoted(const std::filesystem::path& Path)
-{
-  return ShellQuoted(Path.string());
-}
-
 std::vector<std::string> PiecesIn(const TTempDir& Dir)
 {
   std::vector<std::string> Paths;

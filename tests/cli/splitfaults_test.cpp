@@ -11,18 +11,12 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "decoding.h"
 #include "testtools.h"
 
 namespace {
 
 constexpr int PieceCount = 150;
 const char* const Source = "cbr_info_44k.mp3";
-
-std::string Quoted(const std::filesystem::path& Path)
-{
-  return ShellQuoted(Path.string());
-}
 
 // What a folder holds: each name with the bytes of its file, or with the
 // target of its symbolic link.

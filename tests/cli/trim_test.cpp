@@ -8,12 +8,9 @@
 #include "mp3cut.h"
 #include "testtools.h"
 
-namespace {
+using trimbrook::TMp3Source;
 
-std::string Quoted(const std::filesystem::path& Path)
-{
-  return ShellQuoted(Path.string());
-}
+namespace {
 
 TEST(Trim, CutsTheSameStretchFromEveryFileAndSkipsABadOne)
 {

@@ -4,9 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "frameheader.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -52,19 +53,43 @@ TEST(Analysis, RealEncoderFiles)
   for (const auto& Case : AnalysisCases) {
     SCOPED_TRACE(Case.Fixture);
     const auto Bytes = ReadAll(Fixture(Case.Fixture));
-    TMP3 Mp3(Fixture(Case.Fixture));
-    EXPECT_EQ(Mp3.FileName(), Fixture(Case.Fixture));
-    EXPECT_EQ(Mp3.AudioStart(), TagEnd(Bytes));
-    EXPECT_EQ(Mp3.IsVBR(), Case.IsVBR);
-    EXPECT_EQ(Mp3.Id3v1Size(), Case.Id3v1Size);
-    EXPECT_EQ(Mp3.SourceSize(), static_cast<int64_t>(Bytes.size()));
-    const double FrameSeconds = static_cast<double>(Case.SamplesPerFrame) / Case.SampleRate;
-    EXPECT_DOUBLE_EQ(Mp3.SecondsPerFrame(), FrameSeconds);
+    TMp3Source Source(Fixture(Case.Fixture));
+    EXPECT_EQ(Source.FileName(), Fixture(Case.Fixture));
+    EXPECT_EQ(Source.TagsEnd(), TagEnd(Bytes));
+    EXPECT_EQ(Source.AudioStart(), TagEnd(Bytes));
+    EXPECT_EQ(Source.IsVBR(), Case.IsVBR);
+    EXPECT_EQ(Source.Id3v1Size(), Case.Id3v1Size);
+    EXPECT_EQ(Source.SourceSize(), static_cast<int64_t>(Bytes.size()));
+    EXPECT_EQ(Source.SamplesPerFrame(), Case.SamplesPerFrame);
+    EXPECT_EQ(Source.SampleRate(), Case.SampleRate);
 
     // The whole file is a clean run of frames from the first one on.
-    const auto Frames = WalkFrames(Bytes, Mp3.AudioStart(), static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
+    const auto Frames = WalkFrames(Bytes, Source.AudioStart(), static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
     EXPECT_EQ(Frames.End, static_cast<int64_t>(Bytes.size()) - Case.Id3v1Size);
-    EXPECT_EQ(Mp3.FrameLengthAt(Mp3.AudioStart()), Frames.Offsets.size() > 1 ? Frames.Offsets[1] - Frames.Offsets[0] : 0);
+    ASSERT_GT(Frames.Offsets.size(), 2u);
+    EXPECT_EQ(Source.FrameLengthAt(Frames.Offsets[1]), Frames.Offsets[2] - Frames.Offsets[1]);
+  }
+}
+
+// Frame lengths are read where a frame header is, and refused elsewhere.
+TEST(Analysis, FrameLengthOnlyWhereAFrameHeaderIs)
+{
+  TMp3Source Source(Fixture("cbr_info_44k.mp3"));
+  const int64_t Inside = Source.AudioStart() + 100;
+  try {
+    Source.FrameLengthAt(Inside);
+    ADD_FAILURE() << "no error";
+  } catch (const EMP3Error& Error) {
+    EXPECT_EQ(Error.Kind(), EMP3Error::TKind::NoFrameHeader);
+    EXPECT_EQ(Error.Position(), Inside);
+    EXPECT_EQ(Error.what(), "No valid MPEG audio frame header at offset " + std::to_string(Inside));
+  }
+  try {
+    Source.FrameLengthAt(Source.SourceSize() - 2);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileStreamError& Error) {
+    EXPECT_EQ(Error.Kind(), EFileStreamError::TKind::Read);
+    EXPECT_EQ(Error.Offset(), Source.SourceSize());
   }
 }
 
@@ -129,13 +154,13 @@ TEST(Analysis, WhatFollowsTheFramesIsNoAudio)
       try {
         Mp3.Cut(PastTheEnd, Dir / "past.mp3");
       } catch (const EMP3Error& Error) {
+        EXPECT_EQ(Error.Kind(), EMP3Error::TKind::StartPastEnd);
+        EXPECT_EQ(Error.Position(), PastTheEnd.Start);
         return std::string(Error.what());
       }
       return std::string("no refusal");
     };
-    const std::string Refusal = RefusalOf(Source);
-    EXPECT_NE(Refusal.find("lies beyond the end of the audio"), std::string::npos) << Refusal;
-    EXPECT_EQ(Refusal, RefusalOf(Plain));
+    EXPECT_EQ(RefusalOf(Source), RefusalOf(Plain));
   }
   EXPECT_TRUE(Dir.Files().empty());
 }
@@ -145,17 +170,23 @@ TEST(Analysis, WhatIsNoFileCannotBeOpened)
 {
   TTempDir Dir;
   ASSERT_EQ(::mkfifo((Dir / "pipe.mp3").c_str(), 0600), 0);
-  const std::pair<std::string, std::string> Cases[] = {
-      {Dir / "missing.mp3", "No such file or directory"},
-      {Dir.Path().string(), "Is a directory"},
-      {Dir / "pipe.mp3", "Not a regular file"},
+  const struct {
+    std::string Name, Reason;
+    std::error_code SystemError;
+  } Cases[] = {
+      {Dir / "missing.mp3", "No such file or directory", std::make_error_code(std::errc::no_such_file_or_directory)},
+      {Dir.Path().string(), "Is a directory", std::make_error_code(std::errc::is_a_directory)},
+      {Dir / "pipe.mp3", "Not a regular file", {}},
   };
-  for (const auto& [Name, Reason] : Cases) {
+  for (const auto& Case : Cases) {
     try {
-      TMP3 Mp3(Name);
-      ADD_FAILURE() << "opened " << Name;
+      TMp3Source Source(Case.Name);
+      ADD_FAILURE() << "opened " << Case.Name;
     } catch (const EFileStreamError& Error) {
-      EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Name + "\". " + Reason);
+      EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Case.Name + "\". " + Case.Reason);
+      EXPECT_EQ(Error.Kind(), EFileStreamError::TKind::Open);
+      EXPECT_EQ(Error.FileName(), Case.Name);
+      EXPECT_EQ(Error.SystemError(), Case.SystemError);
     }
   }
 }

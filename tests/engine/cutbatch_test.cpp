@@ -6,15 +6,9 @@
 #include "mp3cut.h"
 #include "testtools.h"
 
-namespace {
+using namespace trimbrook;
 
-TCutRequest PieceOf(const TMp3Source& Source, double From, double To)
-{
-  TCutRequest Request;
-  Request.Start = Source.SampleAt(From);
-  Request.End = Source.SampleAt(To);
-  return Request;
-}
+namespace {
 
 TEST(CutBatch, PiecesTakeTheirNamesTogetherAndAreTheSingleCuts)
 {
@@ -43,8 +37,8 @@ TEST(CutBatch, FailedOrDroppedBatchLeavesNothingOfItsOwn)
   EXPECT_TRUE(Dir.Files().empty());
 
   TCutBatch Batch(Source, Dir.Path().string());
-  Batch.Add(PieceOf(Source, 0, 5), "1.mp3");
-  Batch.Add(PieceOf(Source, 5, 10), "2.mp3");
+  Batch.Add(PieceOf(Source, 0, 5, TTargetMode::KeepExisting), "1.mp3");
+  Batch.Add(PieceOf(Source, 5, 10, TTargetMode::KeepExisting), "2.mp3");
   // Another program takes the second name before the commit.
   WriteAll(Dir / "2.mp3", std::vector<uint8_t>{'k', 'e', 'e', 'p'});
   EXPECT_THROW(Batch.Commit(), ETargetExists);

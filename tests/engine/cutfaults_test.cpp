@@ -15,9 +15,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "atomicfile.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 extern char** environ;
 
@@ -166,7 +167,7 @@ TEST_F(CutFaults, SourceChangedDuringTheCutFailsIt)
   const std::string Message = "\"" + Source + "\" changed while it was being cut";
   {
     SCOPED_TRACE("written in place");
-    TMP3 Mp3(Source);
+    TMp3Source Mp3(Source);
     std::atomic<bool> Done = false;
     std::thread Writer([&] {
       const int Handle = ::open(Source.c_str(), O_WRONLY);
@@ -179,10 +180,13 @@ TEST_F(CutFaults, SourceChangedDuringTheCutFailsIt)
       ::close(Handle);
     });
     try {
-      Mp3.SaveSegment(Dir / "cut.mp3", 0, 99999, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly);
+      TCutRequest Whole;
+      Whole.Layout = TCutLayout::FramesOnly;
+      Mp3.Cut(Whole, Dir / "cut.mp3");
       ADD_FAILURE() << "no error";
     } catch (const EFileStreamError& Error) {
       EXPECT_EQ(Error.what(), Message);
+      EXPECT_EQ(Error.Kind(), EFileStreamError::TKind::Changed);
     }
     Done = true;
     Writer.join();
@@ -190,11 +194,11 @@ TEST_F(CutFaults, SourceChangedDuringTheCutFailsIt)
   }
   {
     SCOPED_TRACE("replaced by rename");
-    TMP3 Mp3(Source);
+    TMp3Source Mp3(Source);
     std::filesystem::copy_file(Source, Dir / "new.mp3");
     std::filesystem::rename(Dir / "new.mp3", Source);
     try {
-      Mp3.SaveSegment(Dir / "cut.mp3", 0, 10, false);
+      Mp3.Cut(PieceOf(Mp3, 0, 10), Dir / "cut.mp3");
       ADD_FAILURE() << "no error";
     } catch (const EFileStreamError& Error) {
       EXPECT_EQ(Error.what(), Message);

@@ -5,14 +5,31 @@
 
 #include "testtools.h"
 
-std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path)
+namespace {
+
+std::string CommandOf(TDecoder Decoder, const std::string& Path)
 {
   const std::string Quoted = ShellQuoted(Path);
-  const std::string Command =
-      Decoder == TDecoder::Ffmpeg            ? "ffmpeg -nostdin -v error -i " + Quoted + " -f s16le -"
-      : Decoder == TDecoder::FfmpegUntrimmed ? "ffmpeg -nostdin -v error -flags2 +skip_manual -i " + Quoted + " -f s16le -"
-                                             : "mpg123 -q -s " + Quoted;
-  const auto Result = RunSplit(Command);
+  switch (Decoder) {
+  case TDecoder::Ffmpeg:
+    return "ffmpeg -nostdin -v error -i " + Quoted + " -f s16le -";
+  case TDecoder::FfmpegUntrimmed:
+    return "ffmpeg -nostdin -v error -flags2 +skip_manual -i " + Quoted + " -f s16le -";
+  case TDecoder::Mpg123:
+    return "mpg123 -q -s " + Quoted;
+  case TDecoder::Mpg123Mono:
+    return "mpg123 -q -m -e s16 -s " + Quoted;
+  case TDecoder::Mpg123MonoUntrimmed:
+    return "mpg123 --no-gapless -q -m -e s16 -s " + Quoted;
+  }
+  return {};
+}
+
+} // namespace
+
+std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path)
+{
+  const auto Result = RunSplit(CommandOf(Decoder, Path));
   std::vector<int16_t> Samples(Result.Out.size() / 2);
   std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
   return Samples;
@@ -34,14 +51,4 @@ size_t Mismatches(std::span<const int16_t> Played, std::span<const int16_t> Expe
   for (size_t i = 0; i < Common; ++i)
     Count += std::abs(Played[i] - Expected[i]) > Tolerance;
   return Count;
-}
-
-std::string AlbumFixture(const std::string& Name)
-{
-  return Fixture("album/" + Name);
-}
-
-std::string Cutter(const std::string& Arguments)
-{
-  return ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " " + Arguments;
 }

@@ -8,23 +8,19 @@
 #include <vector>
 
 enum class TDecoder {
-  Ffmpeg,           // honours the LAME header's delay and padding
-  FfmpegUntrimmed,  // leaves the trimming to its caller: every sample of every frame
-  Mpg123            // gapless by default
+  Ffmpeg,              // honours the LAME header's delay and padding
+  FfmpegUntrimmed,     // leaves the trimming to its caller: every sample of every frame
+  Mpg123,              // gapless by default
+  Mpg123Mono,          // the same, mixed to one channel, also where the stream changes its channels
+  Mpg123MonoUntrimmed  // every sample of every frame, mixed to one channel
 };
 
 // Interleaved 16-bit samples as the decoder plays the file.
 std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path);
 
-// The source decoded once per test program.
+// The source decoded once per test program: decoding is the slow part.
 const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path);
 
 // How many samples differ by more than Tolerance, counting a difference in
 // length as that many mismatches.
 size_t Mismatches(std::span<const int16_t> Played, std::span<const int16_t> Expected, int Tolerance);
-
-// The path of a file made by tests/fixtures/make-album.sh.
-std::string AlbumFixture(const std::string& Name);
-
-// The command line that runs the cutter with Arguments.
-std::string Cutter(const std::string& Arguments);

@@ -7,6 +7,8 @@
 #include "testtools.h"
 #include "xingheader.h"
 
+using namespace trimbrook;
+
 namespace {
 
 struct THeaderCase {

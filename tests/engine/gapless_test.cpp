@@ -4,21 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 
+#include "decoding.h"
 #include "frameheader.h"
 #include "lamecrc.h"
-#include "mp3header.h"
-#include "streamlayout.h"
-#include "decoding.h"
+#include "mp3cut.h"
 #include "testtools.h"
+#include "vbriheader.h"
 #include "xingheader.h"
 
-namespace {
+using namespace trimbrook;
 
-// ffmpeg and mpg123 drop this many samples in front of the encoder delay.
-constexpr int64_t DecoderDelay = 529;
+namespace {
 
 struct TGaplessCase {
   const char* Fixture;
@@ -70,6 +67,7 @@ size_t MismatchesInCommon(std::span<const int16_t> Cut, std::span<const int16_t>
 struct TStream {
   TFrameHeader Header;
   std::optional<TXingHeader> Xing;
+  bool Vbri = false;
   int64_t Channels = 0;
   int64_t Lead = 0;  // untrimmed samples before the first played one
 };
@@ -77,11 +75,12 @@ struct TStream {
 TStream StreamOf(const std::vector<uint8_t>& Bytes, int64_t AudioStart)
 {
   TStream Stream;
-  Stream.Header = *DecodeFrameHeader(Bytes.data() + AudioStart);
-  Stream.Xing = ReadXingHeader(std::span(Bytes).subspan(static_cast<size_t>(AudioStart)), Stream.Header);
+  const auto First = std::span(Bytes).subspan(static_cast<size_t>(AudioStart));
+  Stream.Header = *DecodeFrameHeader(First.data());
+  Stream.Xing = ReadXingHeader(First, Stream.Header);
+  Stream.Vbri = ReadVbriHeader(First, Stream.Header).has_value();
   Stream.Channels = Stream.Header.IsMono() ? 1 : 2;
-  if (Stream.Xing && Stream.Xing->Lame)
-    Stream.Lead = Stream.Xing->Lame->EncoderDelay + DecoderDelay;
+  Stream.Lead = GaplessLead(Bytes, AudioStart);
   return Stream;
 }
 
@@ -118,8 +117,10 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     const std::string SourcePath = Fixture(Case.Fixture);
     const std::string AudioPath = Fixture(Case.SameAudioAs ? Case.SameAudioAs : Case.Fixture);
     const std::string Target = Dir / "cut.mp3";
-    TMP3 Mp3(SourcePath);
-    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags));
+    TMp3Source Mp3(SourcePath);
+    auto Piece = PieceOf(Mp3, Case.Start, Case.End);
+    Piece.IncludeTags = Case.IncludeTags;
+    Mp3.Cut(Piece, Target);
     const TStream Source = StreamOf(ReadAll(SourcePath), Mp3.AudioStart());
     const int64_t Channels = Source.Channels;
     const int64_t FrameSamples = Source.Header.SamplesPerFrame;
@@ -129,7 +130,7 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     const int64_t Start = int64_t{Case.Start} * Source.Header.SampleRate;
     // The end of the audio is where the analysis puts it: of a file cut short
     // in the middle of a frame ffmpeg also plays the broken frame.
-    const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate, Mp3.Source().SampleCount());
+    const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate, Mp3.SampleCount());
     ASSERT_GE(static_cast<int64_t>(Whole.size()) / Channels, End);
     const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Start * Channels),
                                                    static_cast<size_t>((End - Start) * Channels));
@@ -145,7 +146,7 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     // untouched source shows the same), so 1 LSB is allowed.
     // It plays a VBRI header frame as a frame of silence, which the cut's
     // Xing header frame is not.
-    const int64_t Silence123 = Mp3.Source().Layout().Vbri ? FrameSamples : 0;
+    const int64_t Silence123 = Source.Vbri ? FrameSamples : 0;
     const auto& Whole123 = DecodedSource(TDecoder::Mpg123, AudioPath);
     ASSERT_GE(Whole123.size(), static_cast<size_t>((Silence123 + End) * Channels));
     const auto Played123 = Decoded(TDecoder::Mpg123, Target);
@@ -161,7 +162,7 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     auto Bytes = ReadAll(Target);
     // The tags are the source's ID3v2 tags, without what lies behind them,
     // stating the piece's playing time.
-    const int64_t Tags = Case.IncludeTags ? TMp3Source(Target).Layout().TagsEnd : 0;
+    const int64_t Tags = Case.IncludeTags ? TMp3Source(Target).TagsEnd() : 0;
     if (Case.IncludeTags) {
       EXPECT_EQ(CopiedTagsDifference(Target, SourcePath), "");
     }
@@ -205,8 +206,8 @@ TEST(Gapless, CutsAtTheEndsKeepTheSourcesDelayAndPadding)
   TTempDir Dir;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Fixture) + " " + std::to_string(Case.Start) + "-" + std::to_string(Case.End));
-    TMP3 Mp3(Fixture(Case.Fixture));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false));
+    TMp3Source Mp3(Fixture(Case.Fixture));
+    Mp3.Cut(PieceOf(Mp3, Case.Start, Case.End), Dir / "cut.mp3");
     const auto SourceBytes = ReadAll(Fixture(Case.Fixture));
     const auto Bytes = ReadAll(Dir / "cut.mp3");
     const TStream Source = StreamOf(SourceBytes, Mp3.AudioStart());
@@ -232,10 +233,10 @@ TEST(Gapless, CutOfACutIsExact)
   TTempDir Dir;
   for (const char* Name : {"cbr_plain_44k.mp3", "vbr_stereo_44k.mp3"}) {
     SCOPED_TRACE(Name);
-    TMP3 Mp3(Fixture(Name));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "first.mp3", 2, 11, false));
-    TMP3 First(Dir / "first.mp3");
-    ASSERT_TRUE(First.SaveSegment(Dir / "second.mp3", 3, 6, false));
+    TMp3Source Mp3(Fixture(Name));
+    Mp3.Cut(PieceOf(Mp3, 2, 11), Dir / "first.mp3");
+    TMp3Source First(Dir / "first.mp3");
+    First.Cut(PieceOf(First, 3, 6), Dir / "second.mp3");
     const auto Rate = 44100;
     const auto& Whole = DecodedSource(TDecoder::Ffmpeg, Fixture(Name));
     const auto Played = Decoded(TDecoder::Ffmpeg, Dir / "second.mp3");
@@ -258,19 +259,15 @@ TEST(Gapless, ChannelModeChangesAreAudio)
 {
   TTempDir Dir;
   const std::string Source = Fixture("stereo_mono_44k.mp3");
-  TMP3 Mp3(Source);
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "all.mp3", 0, 100, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+  TMp3Source Mp3(Source);
+  TCutRequest All;
+  All.Layout = TCutLayout::FramesOnly;
+  Mp3.Cut(All, Dir / "all.mp3");
   EXPECT_EQ(ReadAll(Dir / "all.mp3"), ReadAll(Source));
 
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 2, 10, false));
-  const auto Mixed = [](const std::string& Path) {
-    const auto Raw = RunSplit("mpg123 -q -m -e s16 -s " + ShellQuoted(Path)).Out;
-    std::vector<int16_t> Samples(Raw.size() / 2);
-    std::memcpy(Samples.data(), Raw.data(), Samples.size() * 2);
-    return Samples;
-  };
-  const auto Whole = Mixed(Source);
-  const auto Played = Mixed(Dir / "cut.mp3");
+  Mp3.Cut(PieceOf(Mp3, 2, 10), Dir / "cut.mp3");
+  const auto& Whole = DecodedSource(TDecoder::Mpg123Mono, Source);
+  const auto Played = Decoded(TDecoder::Mpg123Mono, Dir / "cut.mp3");
   ASSERT_EQ(Played.size(), 8u * 44100);
   EXPECT_EQ(MismatchesInCommon(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
 }

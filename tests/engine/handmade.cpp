@@ -8,9 +8,9 @@
 #include "testtools.h"
 #include "vbriheader.h"
 
-namespace {
+using namespace trimbrook;
 
-using TBytes = std::vector<uint8_t>;
+namespace {
 
 void PutBigEndian(TBytes& Bytes, size_t At, uint32_t Value, int Width)
 {

@@ -6,14 +6,13 @@
 
 #include <optional>
 
-#include "frameheader.h"
 #include "handmade.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
 
-namespace {
+using namespace trimbrook;
 
-using TBytes = std::vector<uint8_t>;
+namespace {
 
 // Frames with silent (all-zero) side information and main data.
 const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
@@ -34,22 +33,9 @@ TBytes Frames(int Count, const uint8_t (&Header)[4], size_t Length)
   return Bytes;
 }
 
-TBytes operator+(TBytes A, const TBytes& B)
-{
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
 TBytes Truncated(TBytes Bytes, size_t Length)
 {
   Bytes.resize(Length);
-  return Bytes;
-}
-
-TBytes Text(const std::string& Chars, size_t Length = 0)
-{
-  TBytes Bytes(Chars.begin(), Chars.end());
-  Bytes.resize(std::max(Length, Bytes.size()));
   return Bytes;
 }
 
@@ -215,19 +201,20 @@ TEST(Hostile, AnalysisGivesAResultOrAClearError)
     WriteAll(Name, Case.Bytes);
     if (!Case.AudioStart) {
       try {
-        TMP3 Mp3(Name);
-        ADD_FAILURE() << "analysed, AudioStart " << Mp3.AudioStart();
-      } catch (const std::runtime_error& Error) {
+        TMp3Source Source(Name);
+        ADD_FAILURE() << "analysed, AudioStart " << Source.AudioStart();
+      } catch (const EMP3Error& Error) {
         EXPECT_EQ(Error.what(), "Stream read error: \"" + Name + "\" " + Case.Refusal);
+        EXPECT_EQ(Error.Kind(), EMP3Error::TKind::NoAudio);
       }
       continue;
     }
-    TMP3 Mp3(Name);
-    EXPECT_EQ(Mp3.AudioStart(), *Case.AudioStart);
-    EXPECT_EQ(Mp3.IsVBR(), Case.IsVBR);
-    EXPECT_EQ(Mp3.Id3v1Size(), Case.Id3v1Size);
-    EXPECT_DOUBLE_EQ(Mp3.SecondsPerFrame(), Case.SecondsPerFrame);
-    EXPECT_NEAR(Mp3.Duration(), Case.Duration, 1e-9);
+    TMp3Source Source(Name);
+    EXPECT_EQ(Source.AudioStart(), *Case.AudioStart);
+    EXPECT_EQ(Source.IsVBR(), Case.IsVBR);
+    EXPECT_EQ(Source.Id3v1Size(), Case.Id3v1Size);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Source.SamplesPerFrame()) / Source.SampleRate(), Case.SecondsPerFrame);
+    EXPECT_NEAR(Source.Duration(), Case.Duration, 1e-9);
   }
 }
 
@@ -244,12 +231,12 @@ TEST(Hostile, CutsAreCleanOrAClearError)
     const std::string Name = Dir / "case.mp3";
     WriteAll(Name, Case.Bytes);
     const bool SourceIsClean = DecoderComplaints(Name).empty() && !Case.CutsEndLikeATag;
-    TMP3 Mp3(Name);
+    TMp3Source Source(Name);
     for (const auto& [Start, End] : {std::pair{0, 100000}, std::pair{0, 1}, std::pair{1, 2}}) {
       const std::string Target = Dir / "cut.mp3";
       std::filesystem::remove(Target);
       try {
-        ASSERT_TRUE(Mp3.SaveSegment(Target, Start, End, false));
+        Source.Cut(PieceOf(Source, Start, End), Target);
       } catch (const EMP3Error& Error) {
         EXPECT_FALSE(std::filesystem::exists(Target)) << Error.what();
         continue;
@@ -270,12 +257,14 @@ TEST(Hostile, TruncatedLastFrameIsLeftOutOfACutToTheEnd)
 {
   TTempDir Dir;
   WriteAll(Dir / "in.mp3", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200));
-  TMP3 Mp3(Dir / "in.mp3");
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "out.mp3", 0, 60, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+  TMp3Source Source(Dir / "in.mp3");
+  auto Whole = PieceOf(Source, 0, 60);
+  Whole.Layout = TCutLayout::FramesOnly;
+  Source.Cut(Whole, Dir / "out.mp3");
   EXPECT_EQ(ReadAll(Dir / "out.mp3"), Frames(5, Stereo128k44, 417));
   EXPECT_EQ(DecoderComplaints(Dir / "out.mp3"), "");
   // The default layout ends with the same five frames.
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "exact.mp3", 0, 60, false));
+  Source.Cut(PieceOf(Source, 0, 60), Dir / "exact.mp3");
   const auto Exact = ReadAll(Dir / "exact.mp3");
   ASSERT_GT(Exact.size(), 5u * 417);
   EXPECT_TRUE(std::equal(Exact.end() - 5 * 417, Exact.end(), Frames(5, Stereo128k44, 417).begin()));

@@ -10,6 +10,8 @@
 
 #include "lamecrc.h"
 
+using namespace trimbrook;
+
 namespace {
 
 uint16_t BitwiseCrc(std::span<const uint8_t> Bytes, uint16_t Crc)

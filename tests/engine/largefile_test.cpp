@@ -5,8 +5,10 @@
 
 #include <fstream>
 
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -29,17 +31,20 @@ TEST(LargeFile, CutBehindFourGibibytes)
     File.write(reinterpret_cast<const char*>(Id3v1.data()), 128);
     ASSERT_TRUE(File);
   }
-  TMP3 Mp3(Dir / "big.mp3");
+  TMp3Source Source(Dir / "big.mp3");
   const int64_t Size = HoleEnd + static_cast<int64_t>(Frames.size()) + 128;
-  EXPECT_EQ(Mp3.SourceSize(), Size);
-  EXPECT_EQ(Mp3.Id3v1Size(), 128);
-  EXPECT_FALSE(Mp3.IsVBR());
+  EXPECT_EQ(Source.SourceSize(), Size);
+  EXPECT_EQ(Source.Id3v1Size(), 128);
+  EXPECT_FALSE(Source.IsVBR());
   // Whole frames play: within a frame of the bytes at the bitrate.
-  EXPECT_NEAR(Mp3.Duration(), static_cast<double>(Size - 128) * 8 / 128000, Mp3.SecondsPerFrame());
+  EXPECT_NEAR(Source.Duration(), static_cast<double>(Size - 128) * 8 / 128000, 1152.0 / 44100);
 
   // The tail's frames begin at about HoleEnd x 8 / 128000 s.
   const int32_t TailStart = static_cast<int32_t>(HoleEnd * 8 / 128000) + 1;
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", TailStart + 2, TailStart + 7, true, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+  auto Piece = PieceOf(Source, TailStart + 2, TailStart + 7);
+  Piece.Layout = TCutLayout::FramesOnly;
+  Piece.IncludeTags = true;
+  Source.Cut(Piece, Dir / "cut.mp3");
   const auto Out = ReadAll(Dir / "cut.mp3");
   ASSERT_GT(Out.size(), 128u + 5 * 16000);
   EXPECT_TRUE(std::equal(Id3v1.begin(), Id3v1.end(), Out.end() - 128));
@@ -53,7 +58,7 @@ TEST(LargeFile, CutBehindFourGibibytes)
 
   // The default layout finds the same place: the header frame, a reservoir
   // frame, then the frames behind the hole from the priming frame on.
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "exact.mp3", TailStart + 2, TailStart + 7, false));
+  Source.Cut(PieceOf(Source, TailStart + 2, TailStart + 7), Dir / "exact.mp3");
   const auto Exact = ReadAll(Dir / "exact.mp3");
   const auto ExactFrames = WalkFrames(Exact, 0, static_cast<int64_t>(Exact.size()));
   ASSERT_EQ(ExactFrames.End, static_cast<int64_t>(Exact.size()));

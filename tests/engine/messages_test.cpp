@@ -6,9 +6,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "decoding.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -38,10 +39,12 @@ TEST(Messages, FilesWithoutAudioSayWhy)
     WriteAll(Name, Case.Bytes);
     const std::string Message = "Stream read error: \"" + Name + "\" " + Case.Reason;
     try {
-      TMP3 Mp3(Name);
+      TMp3Source Source(Name);
       ADD_FAILURE() << "analysed";
     } catch (const EMP3Error& Error) {
       EXPECT_EQ(Error.what(), Message);
+      EXPECT_EQ(Error.Kind(), EMP3Error::TKind::NoAudio);
+      EXPECT_EQ(Error.FileName(), Name);
     }
     const auto Result = RunSplit(Cutter("info " + ShellQuoted(Name)));
     EXPECT_EQ(Result.ExitCode, 1);
@@ -65,6 +68,8 @@ TEST(Messages, SourceCutShortWhileOpenSaysWhere)
   } catch (const EFileStreamError& Error) {
     EXPECT_EQ(Error.what(), "Stream read error: \"" + Source + "\" ends unexpectedly at byte " +
                                 std::to_string(Size / 2) + " (it had " + std::to_string(Size) + " bytes when opened)");
+    EXPECT_EQ(Error.Kind(), EFileStreamError::TKind::Read);
+    EXPECT_EQ(Error.Offset(), Size / 2);
   }
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"source.mp3"});
 }
@@ -85,7 +90,8 @@ TEST(Messages, CutterNamesTheFileItCouldNotWrite)
 
 // A VBR file whose header frame counts frames that a damaged stretch no
 // longer holds: a piece that starts where the frames have run out is
-// refused without claiming that its start lies beyond an end behind it.
+// refused, in either layout, without claiming that its start lies beyond
+// an end behind it.
 TEST(Messages, PieceBeyondTheFramesLeftIsNeverSaidToLieBeyondALaterEnd)
 {
   TTempDir Dir;
@@ -93,14 +99,22 @@ TEST(Messages, PieceBeyondTheFramesLeftIsNeverSaidToLieBeyondALaterEnd)
   std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(Bytes.size() * 2 / 5),
             Bytes.begin() + static_cast<std::ptrdiff_t>(Bytes.size() * 3 / 5), 0);
   WriteAll(Dir / "damaged.mp3", Bytes);
-  TMP3 Mp3(Dir / "damaged.mp3");
-  ASSERT_GT(Mp3.Duration(), 29.0);
-  try {
-    Mp3.SaveSegment(Dir / "cut.mp3", 29, 30, false);
-    ADD_FAILURE() << "cut";
-  } catch (const EMP3Error& Error) {
-    EXPECT_EQ(std::string(Error.what()), "No audio frame found from segment start 00:00:29 on: the audio is damaged "
-                                         "before its end (00:00:30)");
+  TMp3Source Source(Dir / "damaged.mp3");
+  ASSERT_GT(Source.Duration(), 29.0);
+  for (const auto Layout : {TCutLayout::SampleExact, TCutLayout::FramesOnly}) {
+    auto Piece = PieceOf(Source, 29, 30);
+    Piece.Layout = Layout;
+    try {
+      Source.Cut(Piece, Dir / "cut.mp3");
+      ADD_FAILURE() << "cut";
+    } catch (const EMP3Error& Error) {
+      EXPECT_EQ(Error.Kind(), EMP3Error::TKind::FramesRunOut);
+      EXPECT_EQ(Error.Position(), Piece.Start);
+      char End[32];
+      std::snprintf(End, sizeof End, "%.3f s", Source.Duration());
+      EXPECT_EQ(std::string(Error.what()), "No audio frame follows the piece's start at 29.000 s: the audio is "
+                                           "damaged before its end (" + std::string(End) + ")");
+    }
   }
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"damaged.mp3"});
 }

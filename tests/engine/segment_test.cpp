@@ -1,20 +1,22 @@
-// Cuts of real-encoder files in the plain frame copy, each checked by the
+// Cuts of real-encoder files in the frames-only layout, each checked by the
 // real decoders and byte by byte: the tags as in the source, then the header
 // frame with counts that match the file, then a clean run of whole frames
-// copied from the source, starting within one frame of the requested time.
+// copied from the source: exactly those that hold the requested samples.
 // (The default, sample-exact layout has its own tests in gapless_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <map>
 
+#include "decoding.h"
 #include "frameheader.h"
 #include "lamecrc.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
 #include "xingheader.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -36,21 +38,11 @@ const TCutCase CutCases[] = {
     {"vbr_stereo_44k.mp3", 0, 10, false},  {"vbr_stereo_44k.mp3", 12, 29, false},
     {"vbr_stereo_44k.mp3", 20, 100, false}, {"vbr_mono_44k.mp3", 5, 9, false},
     {"vbr_48k.mp3", 1, 6, true},           {"mpeg2_22k_vbr.mp3", 3, 8, false},
-    {"mpeg2_24k_cbr.mp3", 6, 12, false},   {"mpeg2_16k_mono.mp3", 2, 12, false},
+    {"mpeg2_24k_cbr.mp3", 6, 12, false},   {"mpeg2_16k_mono.mp3", 3, 12, false},
     {"mpeg25_11k_mono.mp3", 4, 8, false},  {"id3v2_picture.mp3", 3, 8, true},
     {"id3v2_picture.mp3", 3, 8, false},    {"id3v1.mp3", 0, 6, true},
     {"tags_both.mp3", 5, 100, true},
 };
-
-// Decoding is the slow part; each source is decoded once.
-const std::vector<int16_t>& DecodedSource(const std::string& Path)
-{
-  static std::map<std::string, std::vector<int16_t>> Cache;
-  auto Found = Cache.find(Path);
-  if (Found == Cache.end())
-    Found = Cache.emplace(Path, DecodeMono(Path)).first;
-  return Found->second;
-}
 
 // The offset into the source's decoded audio at which the cut's decoded
 // audio lines up, searched within three frames of Expected. The cut's first
@@ -90,16 +82,16 @@ struct TSourceLayout {
   int64_t AudioEnd = 0;
 };
 
-TSourceLayout LayoutOf(TMP3& Mp3)
+TSourceLayout LayoutOf(const TMp3Source& Source)
 {
   TSourceLayout Layout;
-  Layout.Bytes = ReadAll(Mp3.FileName());
-  const std::span<const uint8_t> First(Layout.Bytes.data() + Mp3.AudioStart(),
-                                       Layout.Bytes.size() - static_cast<size_t>(Mp3.AudioStart()));
+  Layout.Bytes = ReadAll(Source.FileName());
+  const std::span<const uint8_t> First(Layout.Bytes.data() + Source.AudioStart(),
+                                       Layout.Bytes.size() - static_cast<size_t>(Source.AudioStart()));
   Layout.Header = *DecodeFrameHeader(First.data());
   Layout.Xing = ReadXingHeader(First, Layout.Header);
-  Layout.FirstAudioFrame = Mp3.AudioStart() + (Layout.Xing ? Layout.Header.FrameLength : 0);
-  Layout.AudioEnd = static_cast<int64_t>(Layout.Bytes.size()) - Mp3.Id3v1Size();
+  Layout.FirstAudioFrame = Source.AudioStart() + (Layout.Xing ? Layout.Header.FrameLength : 0);
+  Layout.AudioEnd = static_cast<int64_t>(Layout.Bytes.size()) - Source.Id3v1Size();
   return Layout;
 }
 
@@ -108,7 +100,7 @@ uint16_t StoredCrc(std::span<const uint8_t> Frame, size_t Field)
   return static_cast<uint16_t>(Frame[Field] << 8 | Frame[Field + 1]);
 }
 
-void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
+void CheckCut(const TCutCase& Case, const TMp3Source& Mp3, const TCutRequest& Request, const std::string& Target)
 {
   const TSourceLayout Source = LayoutOf(Mp3);
   const auto Out = ReadAll(Target);
@@ -147,14 +139,14 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
   const int64_t Count = static_cast<int64_t>(Frames.Offsets.size());
   const bool EndsWithLast = FirstFrame + Count == static_cast<int64_t>(SourceFrames.Offsets.size());
 
-  // The segment covers the requested times within a frame at each end, or
-  // runs to the last frame when the end lies beyond it.
-  const double FrameSeconds = Mp3.SecondsPerFrame();
-  EXPECT_NEAR(FirstFrame * FrameSeconds, Case.Start, FrameSeconds + 1e-9);
-  if (Case.End < static_cast<double>(SourceFrames.Offsets.size()) * FrameSeconds)
-    EXPECT_NEAR((FirstFrame + Count) * FrameSeconds, Case.End, 2 * FrameSeconds);
-  else
-    EXPECT_TRUE(EndsWithLast);
+  // The frames are those that hold the requested samples: counted in a
+  // decode that keeps the delay, sample s of what a gapless decoder plays
+  // is sample s + lead.
+  const int64_t FrameSamples = Source.Header.SamplesPerFrame;
+  const int64_t Lead = GaplessLead(In, Mp3.AudioStart());
+  const int64_t PlayedEnd = std::min(Request.End, Mp3.SampleCount());
+  EXPECT_EQ(FirstFrame, (Request.Start + Lead) / FrameSamples);
+  EXPECT_EQ(FirstFrame + Count - 1, (PlayedEnd + Lead - 1) / FrameSamples);
 
   // The header frame's counts, table of contents and LAME fields describe
   // this file. Gapless decoders leave out the delay and the padding (each
@@ -185,10 +177,11 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
   }
 
   // Opened again, the cut is a file of the same kind that plays its frames.
-  TMP3 Reopened(Target);
+  const TMp3Source Reopened(Target);
   EXPECT_EQ(Reopened.AudioStart(), HeaderFrameStart);
   EXPECT_EQ(Reopened.IsVBR(), Mp3.IsVBR());
   EXPECT_EQ(Reopened.Id3v1Size(), Case.IncludeTags ? Mp3.Id3v1Size() : 0);
+  const double FrameSeconds = static_cast<double>(FrameSamples) / Source.Header.SampleRate;
   EXPECT_NEAR(Reopened.Duration(),
               static_cast<double>(Count * Source.Header.SamplesPerFrame - Trimmed) / Source.Header.SampleRate,
               Source.Xing ? 1e-9 : FrameSeconds);
@@ -197,12 +190,12 @@ void CheckCut(const TCutCase& Case, TMP3& Mp3, const std::string& Target)
 
   // Decoded, the cut is the source's audio from the first copied frame on.
   double MeanDifference = 0;
-  const int64_t Alignment = AlignmentOf(DecodedSource(Mp3.FileName()), DecodeMono(Target),
-                                        FirstFrame * Source.Header.SamplesPerFrame, Source.Header.SamplesPerFrame,
-                                        MeanDifference);
-  EXPECT_EQ(Alignment, FirstFrame * Source.Header.SamplesPerFrame);
+  const int64_t Alignment =
+      AlignmentOf(DecodedSource(TDecoder::Mpg123MonoUntrimmed, Mp3.FileName()),
+                  Decoded(TDecoder::Mpg123MonoUntrimmed, Target), FirstFrame * FrameSamples, FrameSamples,
+                  MeanDifference);
+  EXPECT_EQ(Alignment, FirstFrame * FrameSamples);
   EXPECT_LT(MeanDifference, 1.0) << "the cut's audio is not the source's";
-  EXPECT_LE(std::abs(Alignment - int64_t{Case.Start} * Source.Header.SampleRate), Source.Header.SamplesPerFrame);
 }
 
 TEST(Segment, CutsOfRealFilesDecodeCleanlyAndKeepTheirLayout)
@@ -210,89 +203,78 @@ TEST(Segment, CutsOfRealFilesDecodeCleanlyAndKeepTheirLayout)
   TTempDir Dir;
   for (const auto& Case : CutCases) {
     SCOPED_TRACE(testing::PrintToString(Case));
-    TMP3 Mp3(Fixture(Case.Fixture));
+    TMp3Source Source(Fixture(Case.Fixture));
     const std::string Target = Dir / "cut.mp3";
-    ASSERT_TRUE(Mp3.SaveSegment(Target, Case.Start, Case.End, Case.IncludeTags, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
-    CheckCut(Case, Mp3, Target);
+    auto Piece = PieceOf(Source, Case.Start, Case.End);
+    Piece.Layout = TCutLayout::FramesOnly;
+    Piece.IncludeTags = Case.IncludeTags;
+    Source.Cut(Piece, Target);
+    CheckCut(Case, Source, Piece, Target);
   }
 }
 
-TEST(Segment, EqualTimesWriteNothing)
+// Frames by number: exactly those, byte for byte, behind the header frame;
+// as many as there are where the range runs past the last.
+TEST(Segment, CutFramesWritesTheFramesAskedFor)
 {
-  TTempDir Dir;
-  TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
-  EXPECT_FALSE(Mp3.SaveSegment(Dir / "cut.mp3", 10, 10, true));
-  EXPECT_TRUE(Dir.Files().empty());
-}
-
-TEST(Segment, TimesInEitherOrderGiveTheSameFile)
-{
-  TTempDir Dir;
-  for (const char* Name : {"cbr_info_44k.mp3", "vbr_stereo_44k.mp3"}) {
-    TMP3 Mp3(Fixture(Name));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "forward.mp3", 10, 20, false));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "backward.mp3", 20, 10, false));
-    EXPECT_EQ(ReadAll(Dir / "forward.mp3"), ReadAll(Dir / "backward.mp3")) << Name;
-    EXPECT_EQ(DecoderComplaints(Dir / "forward.mp3"), "");
-  }
-}
-
-// The frame numbers: Ceil(seconds / seconds per frame), counted from 1 in a
-// CBR file and from 0 behind the header frame of a VBR file, so the same
-// times begin a CBR segment one frame earlier. Times before 0 mean 0.
-TEST(Segment, FrameNumbersOfTheTwoKindsOfFile)
-{
-  struct TCase {
+  const struct {
     const char* Fixture;
-    int32_t Start, End;
-    int64_t FirstFrame, Count;
-  };
-  const TCase Cases[] = {
-      // 10 s at 44.1 kHz: 10 / (1152 / 44100) = 382.8 -> frame 383; 20 s -> 766.
-      {"cbr_info_44k.mp3", 10, 20, 382, 384},
-      {"vbr_stereo_44k.mp3", 10, 20, 383, 384},
-      {"cbr_info_44k.mp3", 0, 10, 0, 383},
-      {"vbr_stereo_44k.mp3", 0, 10, 0, 384},
-      // 3 s -> 114.8 -> 115; 9 s -> 344.5 -> 345: found without a header frame.
-      {"cbr_plain_44k.mp3", 3, 9, 114, 231},
-      // At 48 kHz 3 s is exactly frame 125 and 6 s frame 250: no rounding up.
-      {"vbr_48k.mp3", 3, 6, 125, 126},
-      {"cbr_48k.mp3", 3, 6, 124, 126},
-      {"vbr_stereo_44k.mp3", -5, 1, 0, 40},
+    TFrameRange Frames;
+    int64_t Count;
+  } Cases[] = {
+      {"cbr_info_44k.mp3", {382, 765}, 384},  {"vbr_stereo_44k.mp3", {0, 99}, 100},
+      {"cbr_plain_44k.mp3", {114, 344}, 231}, {"mpeg2_24k_cbr.mp3", {400, 100000}, 99601},
   };
   TTempDir Dir;
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(std::string(Case.Fixture) + " " + std::to_string(Case.Start) + "-" + std::to_string(Case.End));
-    TMP3 Mp3(Fixture(Case.Fixture));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", Case.Start, Case.End, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
-    const TSourceLayout Source = LayoutOf(Mp3);
+    SCOPED_TRACE(Case.Fixture);
+    TMp3Source Source(Fixture(Case.Fixture));
+    TPieceOptions Replace;
+    Replace.Mode = TTargetMode::ReplaceExisting;
+    Source.CutFrames(Case.Frames, Replace, Dir / "cut.mp3");
+    const TSourceLayout Layout = LayoutOf(Source);
     const auto Out = ReadAll(Dir / "cut.mp3");
-    const int64_t Start = Source.Xing ? Source.Header.FrameLength : 0;
+    const int64_t Start = Layout.Xing ? Layout.Header.FrameLength : 0;
     const auto Frames = WalkFrames(Out, Start, static_cast<int64_t>(Out.size()));
-    EXPECT_EQ(static_cast<int64_t>(Frames.Offsets.size()), Case.Count);
-    const auto SourceFrames = WalkFrames(Source.Bytes, Source.FirstAudioFrame, Source.AudioEnd);
-    const auto First = static_cast<size_t>(Case.FirstFrame);
-    ASSERT_LT(First, SourceFrames.Offsets.size());
-    EXPECT_TRUE(std::equal(Out.begin() + Start, Out.begin() + Start + 64,
-                           Source.Bytes.begin() + SourceFrames.Offsets[First]))
-        << "does not start with frame " << First;
+    const auto SourceFrames = WalkFrames(Layout.Bytes, Layout.FirstAudioFrame, Layout.AudioEnd);
+    const auto First = static_cast<size_t>(Case.Frames.First);
+    const auto Left = static_cast<int64_t>(SourceFrames.Offsets.size() - First);
+    ASSERT_EQ(static_cast<int64_t>(Frames.Offsets.size()), std::min(Case.Count, Left));
+    EXPECT_TRUE(std::equal(Out.begin() + Start, Out.end(), Layout.Bytes.begin() + SourceFrames.Offsets[First]))
+        << "not the source's frames from " << First;
     EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
   }
 }
 
+// A piece that starts at or past the end of the audio, in either layout, by
+// samples or by frames: refused, saying where the audio ends, and nothing
+// is written.
 TEST(Segment, SegmentBeyondTheEndIsAnErrorAndWritesNothing)
 {
   TTempDir Dir;
   for (const char* Name : {"cbr_info_44k.mp3", "cbr_plain_44k.mp3", "vbr_stereo_44k.mp3"}) {
     SCOPED_TRACE(Name);
-    TMP3 Mp3(Fixture(Name));
-    const int32_t PastEnd = static_cast<int32_t>(Mp3.Duration()) + 2;
-    try {
-      Mp3.SaveSegment(Dir / "cut.mp3", PastEnd, PastEnd + 10, true);
-      ADD_FAILURE() << "no error";
-    } catch (const EMP3Error& Error) {
-      EXPECT_NE(std::string(Error.what()).find("beyond the end"), std::string::npos) << Error.what();
+    TMp3Source Source(Fixture(Name));
+    for (const auto Layout : {TCutLayout::SampleExact, TCutLayout::FramesOnly}) {
+      TCutRequest Piece;
+      Piece.Start = Source.SampleCount();
+      Piece.Layout = Layout;
+      Piece.IncludeTags = true;
+      try {
+        Source.Cut(Piece, Dir / "cut.mp3");
+        ADD_FAILURE() << "no error";
+      } catch (const EMP3Error& Error) {
+        EXPECT_EQ(Error.Kind(), EMP3Error::TKind::StartPastEnd);
+        char End[32];
+        std::snprintf(End, sizeof End, "%.3f s", Source.Duration());
+        EXPECT_EQ(std::string(Error.what()),
+                  "The piece starts at " + std::string(End) + ", at or past the end of the audio (" + End + ")");
+      }
     }
+    const auto Frames = WalkFrames(ReadAll(Fixture(Name)), 0, Source.SourceSize()).Offsets.size();
+    EXPECT_THROW(Source.CutFrames({static_cast<int64_t>(Frames) + 5, static_cast<int64_t>(Frames) + 9}, {},
+                                  Dir / "cut.mp3"),
+                 EMP3Error);
     EXPECT_TRUE(Dir.Files().empty());
   }
 }
@@ -319,37 +301,18 @@ TEST(Segment, CopyResynchronisesOverCorruptHeaders)
     Broken[Frame100 + 2] = 0xF0;
     WriteAll(Dir / "broken.mp3", Broken);
 
-    TMP3 Mp3(Dir / "broken.mp3");
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 100, false, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
+    TMp3Source Source(Dir / "broken.mp3");
+    TCutRequest Whole;
+    Whole.Layout = TCutLayout::FramesOnly;
+    Whole.Mode = TTargetMode::ReplaceExisting;
+    Source.Cut(Whole, Dir / "cut.mp3");
     auto Out = ReadAll(Dir / "cut.mp3");
     // Only the header frame's counts may differ from the clean file.
-    const int64_t HeaderFrame = Mp3.IsVBR() ? Frames.Offsets[1] - Frames.Offsets[0] : 0;
+    const int64_t HeaderFrame = Source.IsVBR() ? Frames.Offsets[1] - Frames.Offsets[0] : 0;
     ASSERT_EQ(Out.size(), Clean.size());
     EXPECT_TRUE(std::equal(Out.begin() + HeaderFrame, Out.end(), Clean.begin() + HeaderFrame));
     EXPECT_EQ(DecoderComplaints(Dir / "cut.mp3"), "");
   }
-}
-
-} // namespace
-
-namespace {
-
-// A file cut short shows the audio it has, and a refusal says so in the
-// window's terms (its header frame still counts 30 s).
-TEST(Segment, RefusalNamesTheEndOfTheAudioReallyThere)
-{
-  TTempDir Dir;
-  TMP3 Mp3(Fixture("made_truncated_vbr.mp3"));
-  EXPECT_NEAR(Mp3.Duration(), 12.0, 1.0);
-  char End[32];
-  std::snprintf(End, sizeof End, "00:00:%06.3f", Mp3.Duration());
-  try {
-    Mp3.SaveSegment(Dir / "cut.mp3", 20, 30, false);
-    ADD_FAILURE() << "no error";
-  } catch (const EMP3Error& Error) {
-    EXPECT_EQ(std::string(Error.what()), "Segment start 00:00:20 lies beyond the end of the audio (" + std::string(End) + ")");
-  }
-  EXPECT_TRUE(Dir.Files().empty());
 }
 
 } // namespace

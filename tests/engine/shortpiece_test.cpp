@@ -5,8 +5,9 @@
 
 #include "decoding.h"
 #include "mp3cut.h"
-#include "streamlayout.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(ShortPiece, FfmpegPlaysTheLeadInThatTheEngineReports)
     const int64_t Channels = Source.Channels();
     // Some 100 frames in, Into samples into a frame's decode.
     TCutRequest Request;
-    Request.Start = 100 * FrameSamples - Source.Layout().Lead() + Case.Into;
+    Request.Start = 100 * FrameSamples - GaplessLead(ReadAll(SourcePath), Source.AudioStart()) + Case.Into;
     Request.End = Request.Start + Case.Length;
     ASSERT_EQ(Source.FfmpegLeadIn(Request), Case.LeadIn);
     const std::string Target = Dir / "piece.mp3";

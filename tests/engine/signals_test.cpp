@@ -13,6 +13,8 @@
 #include "tempfile.h"
 #include "testtools.h"
 
+using namespace trimbrook;
+
 namespace {
 
 constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};

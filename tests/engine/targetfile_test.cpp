@@ -17,8 +17,10 @@
 #include <functional>
 
 #include "atomicfile.h"
-#include "mp3header.h"
+#include "mp3cut.h"
 #include "testtools.h"
+
+using namespace trimbrook;
 
 namespace {
 
@@ -40,9 +42,9 @@ TEST(TargetFile, ReplaceExistingWritesTheWholeSegment)
 {
   TTempDir Dir;
   WriteAll(Dir / "song(1).mp3", OldContent);
-  TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "song(1).mp3", 0, 5, false));
-  ASSERT_TRUE(Mp3.SaveSegment(Dir / "fresh.mp3", 0, 5, false, TTargetMode::KeepExisting));
+  TMp3Source Source(Fixture("vbr_stereo_44k.mp3"));
+  Source.Cut(PieceOf(Source, 0, 5), Dir / "song(1).mp3");
+  Source.Cut(PieceOf(Source, 0, 5, TTargetMode::KeepExisting), Dir / "fresh.mp3");
   EXPECT_EQ(ReadAll(Dir / "song(1).mp3"), ReadAll(Dir / "fresh.mp3"));
   EXPECT_EQ(DecoderComplaints(Dir / "song(1).mp3"), "");
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"fresh.mp3", "song(1).mp3"}));
@@ -52,12 +54,13 @@ TEST(TargetFile, KeepExistingRefusesATakenName)
 {
   TTempDir Dir;
   WriteAll(Dir / "song(1).mp3", OldContent);
-  TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
+  TMp3Source Source(Fixture("vbr_stereo_44k.mp3"));
   try {
-    Mp3.SaveSegment(Dir / "song(1).mp3", 0, 5, false, TTargetMode::KeepExisting);
+    Source.Cut(PieceOf(Source, 0, 5, TTargetMode::KeepExisting), Dir / "song(1).mp3");
     ADD_FAILURE() << "no error";
   } catch (const ETargetExists& Error) {
     EXPECT_EQ(std::string(Error.what()), "File \"" + (Dir / "song(1).mp3") + "\" already exists");
+    EXPECT_EQ(Error.FileName(), Dir / "song(1).mp3");
   }
   EXPECT_EQ(ReadAll(Dir / "song(1).mp3"), OldContent);
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"song(1).mp3"});
@@ -85,14 +88,17 @@ TEST(TargetFile, TheSourceItselfIsRefused)
   std::filesystem::copy_file(Fixture("cbr_info_44k.mp3"), Dir / "in.mp3");
   std::filesystem::create_symlink(Dir / "in.mp3", Dir / "link.mp3");
   const auto Before = ReadAll(Dir / "in.mp3");
-  TMP3 Mp3(Dir / "in.mp3");
+  TMp3Source Source(Dir / "in.mp3");
   for (const std::string& Target : {Dir / "in.mp3", Dir.Path().string() + "/./in.mp3", Dir / "link.mp3"}) {
     for (const auto Mode : {TTargetMode::ReplaceExisting, TTargetMode::KeepExisting}) {
+      auto Piece = PieceOf(Source, 0, 5, Mode);
+      Piece.IncludeTags = true;
       try {
-        Mp3.SaveSegment(Target, 0, 5, true, Mode);
+        Source.Cut(Piece, Target);
         ADD_FAILURE() << "wrote " << Target;
       } catch (const EMP3Error& Error) {
         EXPECT_EQ(std::string(Error.what()), "Cannot create file \"" + Target + "\". It is the file being cut");
+        EXPECT_EQ(Error.Kind(), EMP3Error::TKind::TargetIsSource);
       }
     }
   }
@@ -103,13 +109,16 @@ TEST(TargetFile, TheSourceItselfIsRefused)
 TEST(TargetFile, MissingFolderCannotBeCreated)
 {
   TTempDir Dir;
-  TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+  TMp3Source Source(Fixture("cbr_info_44k.mp3"));
   const std::string Target = Dir / "no/such/folder/cut.mp3";
   try {
-    Mp3.SaveSegment(Target, 0, 5, false);
+    Source.Cut(PieceOf(Source, 0, 5), Target);
     ADD_FAILURE() << "no error";
   } catch (const EFileStreamError& Error) {
     EXPECT_EQ(std::string(Error.what()), "Cannot create file \"" + Target + "\". No such file or directory");
+    EXPECT_EQ(Error.Kind(), EFileStreamError::TKind::Create);
+    EXPECT_EQ(Error.FileName(), Target);
+    EXPECT_EQ(Error.SystemError(), std::errc::no_such_file_or_directory);
   }
   EXPECT_TRUE(Dir.Files().empty());
 }
@@ -121,7 +130,7 @@ TEST(TargetFile, FullDiskKeepsTheOldFileAndLeavesNoTrace)
   WithEachTempFileKind([] {
     TTempDir Dir;
     WriteAll(Dir / "cut.mp3", OldContent);
-    TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
+    TMp3Source Source(Fixture("vbr_stereo_44k.mp3"));
     const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit Saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
@@ -129,14 +138,17 @@ TEST(TargetFile, FullDiskKeepsTheOldFileAndLeavesNoTrace)
     Small.rlim_cur = 64 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
     std::string Message;
+    std::error_code Reason;
     try {
-      Mp3.SaveSegment(Dir / "cut.mp3", 0, 30, false);
+      Source.Cut(PieceOf(Source, 0, 30), Dir / "cut.mp3");
     } catch (const EFileStreamError& Error) {
       Message = Error.what();
+      Reason = Error.SystemError();
     }
     setrlimit(RLIMIT_FSIZE, &Saved);
     std::signal(SIGXFSZ, OldHandler);
     EXPECT_EQ(Message, "Stream write error: File too large (writing \"" + (Dir / "cut.mp3") + "\")");
+    EXPECT_EQ(Reason, std::errc::file_too_large);
     EXPECT_EQ(ReadAll(Dir / "cut.mp3"), OldContent);
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
   });
@@ -144,54 +156,56 @@ TEST(TargetFile, FullDiskKeepsTheOldFileAndLeavesNoTrace)
 
 // A device node, a pipe, a socket or a folder under the target's name stays
 // what it is: the cut is refused before a byte is written.
-TEST(TargetFile, OnlyARegularFileIsReplaced)
+struct TOddTarget {
+  const char* Name;
+  std::function<bool(const std::string&)> Make;  // false: cannot be made here
+  std::filesystem::file_type Type;
+};
+
+class OddTarget : public testing::TestWithParam<TOddTarget> {};
+
+TEST_P(OddTarget, IsNotReplaced)
 {
-  struct TOddTarget {
-    const char* Name;
-    std::function<bool(const std::string&)> Make;  // false: cannot be made here
-    std::filesystem::file_type Type;
-  };
-  const TOddTarget Targets[] = {
-      {"pipe", [](const std::string& Path) { return mkfifo(Path.c_str(), 0666) == 0; },
-       std::filesystem::file_type::fifo},
-      {"folder", [](const std::string& Path) { return std::filesystem::create_directory(Path); },
-       std::filesystem::file_type::directory},
-      {"socket",
-       [](const std::string& Path) {
-         sockaddr_un Address = {};
-         Address.sun_family = AF_UNIX;
-         if (Path.size() >= sizeof Address.sun_path)
-           return false;
-         std::copy(Path.begin(), Path.end(), Address.sun_path);
-         const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
-         const bool Bound = bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
-         close(Socket);
-         return Bound;
-       },
-       std::filesystem::file_type::socket},
-      // Like /dev/null; making one needs root.
-      {"device", [](const std::string& Path) { return mknod(Path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-       std::filesystem::file_type::character},
-  };
-  TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
-  for (const auto& Target : Targets) {
-    SCOPED_TRACE(Target.Name);
-    TTempDir Dir;
-    const std::string Path = Dir / "cut.mp3";
-    if (!Target.Make(Path)) {
-      std::printf("%s: cannot be made here, not tested\n", Target.Name);
-      continue;
-    }
-    try {
-      Mp3.SaveSegment(Path, 0, 5, false);
-      ADD_FAILURE() << "no error";
-    } catch (const EFileStreamError& Error) {
-      EXPECT_EQ(Error.what(), "Cannot create file \"" + Path + "\". Not a regular file");
-    }
-    EXPECT_EQ(std::filesystem::symlink_status(Path).type(), Target.Type);
-    EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
+  TMp3Source Source(Fixture("cbr_info_44k.mp3"));
+  TTempDir Dir;
+  const std::string Path = Dir / "cut.mp3";
+  if (!GetParam().Make(Path))
+    GTEST_SKIP() << "a " << GetParam().Name << " cannot be made here";
+  try {
+    Source.Cut(PieceOf(Source, 0, 5), Path);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileStreamError& Error) {
+    EXPECT_EQ(Error.what(), "Cannot create file \"" + Path + "\". Not a regular file");
   }
+  EXPECT_EQ(std::filesystem::symlink_status(Path).type(), GetParam().Type);
+  EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TargetFile, OddTarget,
+    testing::Values(
+        TOddTarget{"pipe", [](const std::string& Path) { return mkfifo(Path.c_str(), 0666) == 0; },
+                   std::filesystem::file_type::fifo},
+        TOddTarget{"folder", [](const std::string& Path) { return std::filesystem::create_directory(Path); },
+                   std::filesystem::file_type::directory},
+        TOddTarget{"socket",
+                   [](const std::string& Path) {
+                     sockaddr_un Address = {};
+                     Address.sun_family = AF_UNIX;
+                     if (Path.size() >= sizeof Address.sun_path)
+                       return false;
+                     std::copy(Path.begin(), Path.end(), Address.sun_path);
+                     const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+                     const bool Bound = bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+                     close(Socket);
+                     return Bound;
+                   },
+                   std::filesystem::file_type::socket},
+        // Like /dev/null; making one needs root.
+        TOddTarget{"device",
+                   [](const std::string& Path) { return mknod(Path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+                   std::filesystem::file_type::character}),
+    [](const testing::TestParamInfo<TOddTarget>& Info) { return std::string(Info.param.Name); });
 
 // The link stays and the file it names gets the cut, also one that does
 // not exist yet. A cut that must keep what is there takes no name that a
@@ -204,12 +218,13 @@ TEST(TargetFile, SymbolicLinkLeadsToTheFileItNames)
     WriteAll(Dir / "music/old.mp3", OldContent);
     std::filesystem::create_symlink("music/old.mp3", Dir / "link.mp3");
     std::filesystem::create_symlink("music/new.mp3", Dir / "dangling.mp3");
-    TMP3 Mp3(Fixture("vbr_stereo_44k.mp3"));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "plain.mp3", 0, 5, false));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "link.mp3", 0, 5, false));
-    EXPECT_THROW(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false, TTargetMode::KeepExisting), ETargetExists);
+    TMp3Source Source(Fixture("vbr_stereo_44k.mp3"));
+    const auto Piece = PieceOf(Source, 0, 5);
+    Source.Cut(Piece, Dir / "plain.mp3");
+    Source.Cut(Piece, Dir / "link.mp3");
+    EXPECT_THROW(Source.Cut(PieceOf(Source, 0, 5, TTargetMode::KeepExisting), Dir / "dangling.mp3"), ETargetExists);
     EXPECT_FALSE(std::filesystem::exists(Dir / "music/new.mp3"));
-    ASSERT_TRUE(Mp3.SaveSegment(Dir / "dangling.mp3", 0, 5, false));
+    Source.Cut(Piece, Dir / "dangling.mp3");
     const auto Expected = ReadAll(Dir / "plain.mp3");
     for (const char* Link : {"link.mp3", "dangling.mp3"})
       EXPECT_TRUE(std::filesystem::is_symlink(Dir / Link)) << Link;
@@ -222,12 +237,12 @@ TEST(TargetFile, SymbolicLinkLeadsToTheFileItNames)
 TEST(TargetFile, ReplacingKeepsThePermissionBits)
 {
   WithEachTempFileKind([] {
-    TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+    TMp3Source Source(Fixture("cbr_info_44k.mp3"));
     for (const mode_t Mode : {0600, 0640, 0755}) {
       TTempDir Dir;
       WriteAll(Dir / "cut.mp3", OldContent);
       ASSERT_EQ(chmod((Dir / "cut.mp3").c_str(), Mode), 0);
-      ASSERT_TRUE(Mp3.SaveSegment(Dir / "cut.mp3", 0, 5, false));
+      Source.Cut(PieceOf(Source, 0, 5), Dir / "cut.mp3");
       struct stat Info;
       ASSERT_EQ(stat((Dir / "cut.mp3").c_str(), &Info), 0);
       EXPECT_EQ(Info.st_mode & 07777, Mode);
@@ -250,10 +265,11 @@ TEST(TargetFile, LongestNamesWork)
       std::filesystem::create_directory(Folder);
     }
     const std::string LongPath = Folder + "/" + std::string(4089 - Folder.size(), 'p');
-    TMP3 Mp3(Fixture("cbr_info_44k.mp3"));
+    TMp3Source Source(Fixture("cbr_info_44k.mp3"));
     for (const std::string& Target : {Dir / LongName, LongPath}) {
-      ASSERT_TRUE(Mp3.SaveSegment(Target, 0, 5, false)) << Target.size();
-      ASSERT_TRUE(Mp3.SaveSegment(Target, 5, 10, false)) << Target.size();  // replacing, too
+      SCOPED_TRACE(Target.size());
+      Source.Cut(PieceOf(Source, 0, 5), Target);
+      Source.Cut(PieceOf(Source, 5, 10), Target);  // replacing, too
       EXPECT_EQ(DecoderComplaints(Target), "");
     }
     EXPECT_EQ(Dir.Files(), (std::vector<std::string>{std::string(250, 'f'), LongName}));

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -16,7 +16,9 @@
 #include "frameheader.h"
 #include "handmade.h"
 #include "mp3cut.h"
-#include "streamlayout.h"
+#include "xingheader.h"
+
+using namespace trimbrook;
 
 std::string Fixture(const std::string& Name)
 {
@@ -30,6 +32,11 @@ std::string Fixture(const std::string& Name)
     }
   }
   return Path;
+}
+
+std::string AlbumFixture(const std::string& Name)
+{
+  return Fixture("album/" + Name);
 }
 
 namespace {
@@ -53,8 +60,8 @@ std::string CopiedTagsDifference(const std::string& Piece, const std::string& So
 {
   const auto PieceBytes = ReadAll(Piece);
   const auto SourceBytes = ReadAll(Source);
-  const std::string PieceTags(PieceBytes.begin(), PieceBytes.begin() + TMp3Source(Piece).Layout().TagsEnd);
-  const std::string SourceTags(SourceBytes.begin(), SourceBytes.begin() + TMp3Source(Source).Layout().TagsEnd);
+  const std::string PieceTags(PieceBytes.begin(), PieceBytes.begin() + TMp3Source(Piece).TagsEnd());
+  const std::string SourceTags(SourceBytes.begin(), SourceBytes.begin() + TMp3Source(Source).TagsEnd());
   if (SourceTags.find("TLEN") == std::string::npos)
     return PieceTags == SourceTags ? "" : "the tags are not the source's";
   auto PieceRead = ProbedTags(Piece);
@@ -74,6 +81,36 @@ int64_t DecodedSampleCount(const std::string& Path)
   return static_cast<int64_t>(Result.Out.size() / 2);
 }
 
+TBytes operator+(TBytes Front, const TBytes& Back)
+{
+  Front.insert(Front.end(), Back.begin(), Back.end());
+  return Front;
+}
+
+TBytes Text(const std::string& Chars, size_t Length)
+{
+  TBytes Bytes(Chars.begin(), Chars.end());
+  Bytes.resize(std::max(Length, Bytes.size()));
+  return Bytes;
+}
+
+TCutRequest PieceOf(const TMp3Source& Source, double From, double To, TTargetMode Mode)
+{
+  TCutRequest Request;
+  Request.Start = Source.SampleAt(From);
+  Request.End = Source.SampleAt(To);
+  Request.Mode = Mode;
+  return Request;
+}
+
+int64_t GaplessLead(std::span<const uint8_t> Bytes, int64_t AudioStart)
+{
+  const auto Frame = Bytes.subspan(static_cast<size_t>(AudioStart));
+  const auto Header = DecodeFrameHeader(Frame.data());
+  const auto Xing = Header ? ReadXingHeader(Frame, *Header) : std::nullopt;
+  return Xing && Xing->Lame ? Xing->Lame->EncoderDelay + 529 : 0;
+}
+
 std::vector<uint8_t> ReadAll(const std::string& Path)
 {
   std::ifstream File(Path, std::ios::binary);
@@ -90,11 +127,13 @@ void WriteAll(const std::string& Path, std::span<const uint8_t> Bytes)
     throw std::runtime_error("cannot write " + Path);
 }
 
+// Made with a name no other folder has, by this run or any other.
 TTempDir::TTempDir()
 {
-  std::random_device Random;
-  FPath = std::filesystem::temp_directory_path() / ("trimbrook-test-" + std::to_string(Random()) + std::to_string(Random()));
-  std::filesystem::create_directories(FPath);
+  std::string Template = (std::filesystem::temp_directory_path() / "trimbrook-test-XXXXXX").string();
+  if (!::mkdtemp(Template.data()))
+    throw std::runtime_error("cannot make a folder in " + std::filesystem::temp_directory_path().string());
+  FPath = Template;
 }
 
 TTempDir::~TTempDir()
@@ -118,6 +157,16 @@ std::string ShellQuoted(const std::string& Text)
   for (const char C : Text)
     Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
   return Quoted + "'";
+}
+
+std::string Quoted(const std::filesystem::path& Path)
+{
+  return ShellQuoted(Path.string());
+}
+
+std::string Cutter(const std::string& Arguments)
+{
+  return ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " " + Arguments;
 }
 
 namespace {
@@ -182,18 +231,6 @@ std::string DecoderComplaints(const std::string& Path)
   if (Mpg123.ExitCode != 0)
     Complaints += "mpg123 exit code " + std::to_string(Mpg123.ExitCode) + "\n";
   return Complaints;
-}
-
-std::vector<int16_t> DecodeMono(const std::string& Path)
-{
-  FILE* Pipe = ::popen(("mpg123 --no-gapless -q -m -e s16 -s " + ShellQuoted(Path) + " 2>/dev/null").c_str(), "r");
-  if (!Pipe)
-    throw std::runtime_error("cannot decode " + Path);
-  const std::string Raw = ReadPipe(Pipe);
-  ::pclose(Pipe);
-  std::vector<int16_t> Samples(Raw.size() / 2);
-  std::memcpy(Samples.data(), Raw.data(), Samples.size() * 2);
-  return Samples;
 }
 
 TFrameRun WalkFrames(std::span<const uint8_t> Bytes, int64_t Start, int64_t Limit)

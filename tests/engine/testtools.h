@@ -1,4 +1,5 @@
-// Helpers for the engine tests: fixtures, files, the real decoders.
+// Helpers for the engine's, the cutter's and the levels' tests: fixtures,
+// files, private folders, commands, the real decoders.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,34 @@
 #include <string>
 #include <vector>
 
-// The path of a fixture made by tests/fixtures/make-fixtures.sh.
+#include "mp3cut.h"
+
+// The path of a fixture made by tests/fixtures/make-fixtures.sh, and of one
+// made by tests/fixtures/make-album.sh.
 std::string Fixture(const std::string& Name);
+std::string AlbumFixture(const std::string& Name);
 
 std::vector<uint8_t> ReadAll(const std::string& Path);
 void WriteAll(const std::string& Path, std::span<const uint8_t> Bytes);
 
-// A fresh folder, removed with everything in it at the end of the test.
+// Files built byte by byte.
+using TBytes = std::vector<uint8_t>;
+TBytes operator+(TBytes Front, const TBytes& Back);
+// The characters of Chars, padded with zeros to Length.
+TBytes Text(const std::string& Chars, size_t Length = 0);
+
+// A cut request for Source's samples from From to To seconds, as the cutter
+// makes one from its times (SampleAt); To past the end means the end.
+trimbrook::TCutRequest PieceOf(const trimbrook::TMp3Source& Source, double From, double To,
+                               trimbrook::TTargetMode Mode = trimbrook::TTargetMode::ReplaceExisting);
+
+// The samples a gapless decoder drops in front of the first one it plays of
+// the stream whose first frame starts at Bytes[AudioStart]: the delay its
+// LAME header states and the decoders' own 529; none without a LAME header.
+int64_t GaplessLead(std::span<const uint8_t> Bytes, int64_t AudioStart);
+
+// A fresh folder of the test's own, removed with everything in it at the
+// end of the test.
 class TTempDir {
 public:
   TTempDir();
@@ -40,6 +62,9 @@ struct TSplitResult {
 };
 TSplitResult RunSplit(const std::string& Command);
 std::string ShellQuoted(const std::string& Text);
+std::string Quoted(const std::filesystem::path& Path);
+// The command line that runs the cutter with Arguments.
+std::string Cutter(const std::string& Arguments);
 
 // What ffmpeg (-v error) and mpg123 (-t) have to say about a file while
 // decoding it all: empty for a clean file.
@@ -54,10 +79,6 @@ std::string CopiedTagsDifference(const std::string& Piece, const std::string& So
 // How many samples (per channel) ffmpeg plays of the file, with the LAME
 // header's delay and padding left out as gapless players do.
 int64_t DecodedSampleCount(const std::string& Path);
-
-// The whole file decoded by mpg123 to 16-bit mono, without gapless trimming:
-// sample 0 is the first sample of the first audio frame.
-std::vector<int16_t> DecodeMono(const std::string& Path);
 
 // Consecutive valid frame headers from Start on, each where the previous
 // frame ends. End is where the run stops.

@@ -1,6 +1,7 @@
 // DecodeLevels, FindSilences and SketchLevels on the tone bursts of
 // make-bursts.sh, whose every stretch's level is known.
 #include "audiolevels.h"
+#include "testtools.h"
 
 #include <cmath>
 #include <cstdio>
@@ -164,8 +165,7 @@ std::string DamagedCopy(const std::string& Source, const std::string& Target, TF
 // it; a VBR file loses the time of the frames lost, which nothing tells.
 TEST(DecodeLevels, GoesOnPastDamage)
 {
-  const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "trimbrook-levels-damage";
-  std::filesystem::create_directories(Folder);
+  const TTempDir Folder;
   const struct {
     const char* File;
     TFill Fill;
@@ -178,7 +178,7 @@ TEST(DecodeLevels, GoesOnPastDamage)
     const bool Cbr = std::string(Case.File) == "bursts_cbr.mp3";
     SCOPED_TRACE(std::string(Case.File) + " fill " + std::to_string(static_cast<int>(Case.Fill)));
     const std::string File =
-        DamagedCopy(Bursts + "/" + Case.File, (Folder / "damaged.mp3").string(), Case.Fill, Offset, Length);
+        DamagedCopy(Bursts + "/" + Case.File, Folder / "damaged.mp3", Case.Fill, Offset, Length);
     const TLevelEnvelope Levels = DecodeLevels(File, Bin);
     ASSERT_EQ(Levels.Damage.size(), size_t(1));
     const TDamage Damage = Levels.Damage[0];
@@ -202,19 +202,16 @@ TEST(DecodeLevels, GoesOnPastDamage)
       EXPECT_NEAR(double(Silences[I].End - Silences[I].Start) / Rate, Expected[I][1] - Expected[I][0], 0.02) << I;
     }
   }
-  std::filesystem::remove_all(Folder);
 }
 
 TEST(DecodeLevels, RefusesWhatItCannotDecode)
 {
-  const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "trimbrook-levels-test";
-  std::filesystem::create_directories(Folder);
-  const std::string Text = (Folder / "notes.mp3").string();
+  const TTempDir Folder;
+  const std::string Text = Folder / "notes.mp3";
   std::ofstream(Text) << std::string(5000, 'x');
-  const std::string Fifo = (Folder / "fifo.mp3").string();
-  std::filesystem::remove(Fifo);
+  const std::string Fifo = Folder / "fifo.mp3";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
-  const std::string Missing = (Folder / "missing.mp3").string();
+  const std::string Missing = Folder / "missing.mp3";
 
   const struct {
     std::string File;
@@ -231,5 +228,4 @@ TEST(DecodeLevels, RefusesWhatItCannotDecode)
   EXPECT_NE(ErrorOf([&] { SketchLevels(Fifo, 400); }), "");
   EXPECT_EQ(SketchLevels(Text, 400).Peak.size(), size_t(0));
   EXPECT_NE(ErrorOf([&] { DecodeLevels(Text, 0); }), "");
-  std::filesystem::remove_all(Folder);
 }

@@ -23,6 +23,8 @@
 #include "filename.h"
 #include "mp3cut.h"
 
+using namespace trimbrook;
+
 namespace {
 
 // Not ASCII, and not in any one ANSI code page either.

@@ -1,18 +1,13 @@
 // The command-line cutter as scripts use it.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "decoding.h"
 #include "mp3cut.h"
-#include "mp3header.h"
 #include "testtools.h"
 
-namespace {
+using trimbrook::TMp3Source;
 
-std::string Cutter(const std::string& Arguments)
-{
-  return ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " " + Arguments;
-}
+namespace {
 
 TEST(Cutter, InfoShowsTheAnalysis)
 {
@@ -34,8 +29,10 @@ TEST(Cutter, CutTakesTimeCodesOrSeconds)
   const auto BySeconds = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "b.mp3") + " --tags"));
   ASSERT_EQ(BySeconds.ExitCode, 0) << BySeconds.Err;
   EXPECT_EQ(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "b.mp3"));
-  TMP3 Reference(Fixture("vbr_stereo_44k.mp3"));
-  ASSERT_TRUE(Reference.SaveSegment(Dir / "c.mp3", 5, 12, true));
+  TMp3Source Reference(Fixture("vbr_stereo_44k.mp3"));
+  auto Piece = PieceOf(Reference, 5, 12);
+  Piece.IncludeTags = true;
+  Reference.Cut(Piece, Dir / "c.mp3");
   EXPECT_EQ(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "c.mp3"));
   EXPECT_EQ(DecoderComplaints(Dir / "a.mp3"), "");
 }
@@ -48,22 +45,17 @@ TEST(Cutter, FramesOnlyWritesThePlainFrameCopy)
   const std::string Source = ShellQuoted(Fixture("vbr_stereo_44k.mp3"));
   const auto Plain = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "a.mp3") + " --frames-only --tags"));
   ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err;
-  TMP3 Reference(Fixture("vbr_stereo_44k.mp3"));
-  ASSERT_TRUE(Reference.SaveSegment(Dir / "b.mp3", 5, 12, true, TTargetMode::ReplaceExisting, TCutLayout::FramesOnly));
-  ASSERT_TRUE(Reference.SaveSegment(Dir / "c.mp3", 5, 12, true));
+  TMp3Source Reference(Fixture("vbr_stereo_44k.mp3"));
+  auto Piece = PieceOf(Reference, 5, 12);
+  Piece.IncludeTags = true;
+  Reference.Cut(Piece, Dir / "c.mp3");
+  Piece.Layout = trimbrook::TCutLayout::FramesOnly;
+  Reference.Cut(Piece, Dir / "b.mp3");
   EXPECT_EQ(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "b.mp3"));
   EXPECT_NE(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "c.mp3"));
   const auto Twice = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "d.mp3") + " --frames-only --frames-only"));
   EXPECT_EQ(Twice.ExitCode, 2);
   EXPECT_NE(Twice.Err.find("[--tags] [--frames-only]"), std::string::npos) << Twice.Err;
-}
-
-std::vector<int16_t> DecodedByFfmpeg(const std::string& Path)
-{
-  const auto Result = RunSplit("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f s16le -");
-  std::vector<int16_t> Samples(Result.Out.size() / 2);
-  std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * 2);
-  return Samples;
 }
 
 // Times with fractions and one-digit hours, and "end": the cut plays exactly
@@ -73,7 +65,7 @@ TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
   TTempDir Dir;
   const std::string SourcePath = Fixture("vbr_stereo_44k.mp3");
   const TMp3Source Source(SourcePath);
-  const auto Whole = DecodedByFfmpeg(SourcePath);
+  const auto Whole = DecodedSource(TDecoder::Ffmpeg, SourcePath);
   ASSERT_EQ(static_cast<int64_t>(Whole.size()), Source.SampleCount() * 2);
   const struct {
     const char* Start;
@@ -89,7 +81,7 @@ TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
     const auto Result = RunSplit(Cutter("cut " + ShellQuoted(SourcePath) + " " + Case.Start + " " + Case.End + " " +
                                         ShellQuoted(Dir / "cut.mp3")));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    const auto Played = DecodedByFfmpeg(Dir / "cut.mp3");
+    const auto Played = Decoded(TDecoder::Ffmpeg, Dir / "cut.mp3");
     const std::vector<int16_t> Expected(Whole.begin() + Case.From * 2, Whole.begin() + Case.To * 2);
     EXPECT_EQ(Played.size(), Expected.size());
     EXPECT_TRUE(Played == Expected);
@@ -128,7 +120,8 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
       {"cut " + Source + " 5 5 " + ShellQuoted(Dir / "x.mp3"), 1, "nothing was written"},
       {"cut " + Source + " 5 2 " + ShellQuoted(Dir / "x.mp3"), 2, "END (2) lies before START (5)"},
       {"cut " + Source + " end 0:05 " + ShellQuoted(Dir / "x.mp3"), 2, "END (0:05) lies before START (end)"},
-      {"cut " + Source + " 500 600 " + ShellQuoted(Dir / "x.mp3"), 1, "beyond the end"},
+      {"cut " + Source + " 500 600 " + ShellQuoted(Dir / "x.mp3"), 1,
+       "starts at 500.000 s, at or past the end of the audio (30.000 s)"},
       {"cut " + Source + " 5 1x " + ShellQuoted(Dir / "x.mp3"), 2, "'1x' is not a time"},
       {"cut " + Source + " 00:0a:00 10 " + ShellQuoted(Dir / "x.mp3"), 2, "'00:0a:00' is not a time"},
       {"cut " + Source + " 00:00:04junk 10 " + ShellQuoted(Dir / "x.mp3"), 2, "'00:00:04junk' is not a time"},

@@ -1,0 +1,274 @@
+// TMp3Source: one analysed file, any number of cuts, alone or in batches.
+#include "mp3cut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "atomicfile.h"
+#include "cutlayouts.h"
+#include "filename.h"
+#include "filestream.h"
+#include "frameindex.h"
+#include "pendingpieces.h"
+#include "piecewriter.h"
+#include "streamanalysis.h"
+#include "streamlayout.h"
+
+namespace trimbrook {
+
+namespace {
+
+// Whether anything holds the name: a file, a folder, or a link, even one
+// that leads nowhere. A cut that must keep what is there takes none of them.
+bool NameTaken(const std::string& Name)
+{
+  std::error_code Error;
+  return std::filesystem::exists(std::filesystem::symlink_status(NativePath(Name), Error));
+}
+
+void RefuseSourceAsTarget(const std::string& SourceName, const std::string& TargetName)
+{
+  std::error_code Error;
+  if (std::filesystem::equivalent(NativePath(SourceName), NativePath(TargetName), Error))
+    throw EMP3Error(EMP3Error::TKind::TargetIsSource, TargetName,
+                    "Cannot create file \"" + TargetName + "\". It is the file being cut");
+}
+
+TPieceTags TagsOf(const TPieceOptions& Options)
+{
+  return {Options.IncludeTags, Options.Id3v2Tag ? &*Options.Id3v2Tag : nullptr};
+}
+
+// The source has no frame First to copy.
+EMP3Error NoFrameNumbered(int64_t First, const TStreamLayout& Layout, const std::string& FileName)
+{
+  const std::string Frame = "frame " + std::to_string(First);
+  const std::string Count = std::to_string(Layout.FrameCount) + " frames";
+  if (First < Layout.FrameCount)
+    return EMP3Error(EMP3Error::TKind::FramesRunOut, FileName,
+                     "No audio frame found from " + Frame + " on: the audio is damaged before its end (" + Count + ")",
+                     First);
+  return EMP3Error(EMP3Error::TKind::StartPastEnd, FileName,
+                   "The piece's first " + Frame + " lies at or past the end of the audio (" + Count + ")", First);
+}
+
+} // namespace
+
+// The open source, its analysis and the frame positions found so far, and
+// the steps of a cut, which single cuts and batches share.
+struct TMp3Source::TImpl {
+  // Writes a piece's audio in one of the layouts (cutlayouts.h).
+  using TLayoutWriter = std::function<void(TCutSource&, TPieceWriter&)>;
+
+  explicit TImpl(const std::string& Name);
+
+  // The layout that Request asks for, at the positions it gives; throws
+  // EMP3Error for an empty piece or one that starts past the end.
+  TLayoutWriter LayoutOf(const TCutRequest& Request) const;
+  // Refuses a target that is the source itself, or whose name is taken
+  // when the options say KeepExisting.
+  void CheckTarget(const TPieceOptions& Options, const std::string& TargetName) const;
+  // Writes the piece into Target; returns its size.
+  int64_t WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Layout);
+  // A whole cut around its layout: the target checked, the piece written
+  // into a file without the target's name, the source checked, and the
+  // file put in place.
+  int64_t WritePiece(const TPieceOptions& Options, const std::string& TargetName, const TLayoutWriter& Layout);
+  // The frame positions a cut walks by: kept for a VBR stream only, since
+  // a CBR stream's follow from their numbers.
+  TFrameIndex* KeptFrames();
+
+  std::string FileName;
+  TFileStream Stream;
+  TFrameIndex Frames;
+  TStreamLayout Layout;
+};
+
+TMp3Source::TImpl::TImpl(const std::string& Name)
+    : FileName(Name), Stream(Name, TFileStream::TMode::Read), Layout(AnalyseStream(Stream, &Frames))
+{
+}
+
+// The analysis keeps the frame positions it had to count; any other VBR
+// stream learns them as cuts walk to their frames.
+TFrameIndex* TMp3Source::TImpl::KeptFrames()
+{
+  return Layout.IsVBR ? &Frames : nullptr;
+}
+
+TMp3Source::TImpl::TLayoutWriter TMp3Source::TImpl::LayoutOf(const TCutRequest& Request) const
+{
+  if (Request.End <= Request.Start)
+    throw EMP3Error(EMP3Error::TKind::EmptyPiece, FileName, "The piece is empty: its end must lie after its start");
+  const int64_t Start = std::max<int64_t>(0, Request.Start);
+  const int64_t End = std::min(Request.End, Layout.SampleCount());
+  if (Start >= End)
+    throw NoFramesFrom(Start, Layout, FileName);
+  if (Request.Layout == TCutLayout::SampleExact)
+    return [=](TCutSource& Source, TPieceWriter& Piece) { WriteSampleExactPiece(Source, Start, End, Piece); };
+  return [=](TCutSource& Source, TPieceWriter& Piece) {
+    const TStreamLayout& Stream = Source.Layout;
+    const int64_t Length = Stream.SamplesPerFrame();
+    // The frames that hold the samples [Start, End).
+    if (!WriteWholeFramesPiece(Source, (Start + Stream.Lead()) / Length, (End + Stream.Lead() - 1) / Length, Piece))
+      throw NoFramesFrom(Start, Stream, Source.Stream.Name());
+  };
+}
+
+void TMp3Source::TImpl::CheckTarget(const TPieceOptions& Options, const std::string& TargetName) const
+{
+  RefuseSourceAsTarget(FileName, TargetName);
+  if (Options.Mode == TTargetMode::KeepExisting && NameTaken(TargetName))
+    throw ETargetExists(TargetName);
+}
+
+int64_t TMp3Source::TImpl::WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Writer)
+{
+  TCutSource Source{Stream, Layout, KeptFrames()};
+  TPieceWriter Piece(Source, TagsOf(Options), Target);
+  Writer(Source, Piece);
+  return Piece.Size();
+}
+
+int64_t TMp3Source::TImpl::WritePiece(const TPieceOptions& Options, const std::string& TargetName,
+                                      const TLayoutWriter& Writer)
+{
+  CheckTarget(Options, TargetName);
+  TAtomicFile File(TargetName);
+  const int64_t Size = WriteInto(Options, File.Stream(), Writer);
+  Stream.CheckUnchanged(FileName);
+  if (!File.Commit(Options.Mode == TTargetMode::ReplaceExisting))
+    throw ETargetExists(TargetName);
+  return Size;
+}
+
+TMp3Source::TMp3Source(const std::string& FileName) : FImpl(std::make_unique<TImpl>(FileName)) {}
+
+TMp3Source::~TMp3Source() = default;
+
+const std::string& TMp3Source::FileName() const { return FImpl->FileName; }
+bool TMp3Source::IsVBR() const { return FImpl->Layout.IsVBR; }
+int32_t TMp3Source::SampleRate() const { return FImpl->Layout.SampleRate(); }
+int32_t TMp3Source::Channels() const { return FImpl->Layout.AudioHeader.Channels(); }
+int32_t TMp3Source::SamplesPerFrame() const { return FImpl->Layout.SamplesPerFrame(); }
+int64_t TMp3Source::SampleCount() const { return FImpl->Layout.SampleCount(); }
+int64_t TMp3Source::SourceSize() const { return FImpl->Layout.SourceSize; }
+int64_t TMp3Source::TagsEnd() const { return FImpl->Layout.TagsEnd; }
+int64_t TMp3Source::AudioStart() const { return FImpl->Layout.AudioStart; }
+int32_t TMp3Source::Id3v1Size() const { return FImpl->Layout.Id3v1Size; }
+
+double TMp3Source::Duration() const
+{
+  return static_cast<double>(SampleCount()) / SampleRate();
+}
+
+int64_t TMp3Source::SampleAt(double Seconds) const
+{
+  return Seconds > 0 ? std::llround(Seconds * SampleRate()) : 0;
+}
+
+int32_t TMp3Source::FrameLengthAt(int64_t Offset)
+{
+  uint8_t Bytes[FrameHeaderSize];
+  FImpl->Stream.Seek(Offset);
+  FImpl->Stream.ReadExact(Bytes, sizeof Bytes);
+  const auto Header = DecodeFrameHeader(Bytes);
+  if (!Header)
+    throw EMP3Error(EMP3Error::TKind::NoFrameHeader, FileName(),
+                    "No valid MPEG audio frame header at offset " + std::to_string(Offset), Offset);
+  return Header->FrameLength;
+}
+
+int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)
+{
+  return FImpl->WritePiece(Request, TargetName, FImpl->LayoutOf(Request));
+}
+
+int64_t TMp3Source::CutFrames(const TFrameRange& Frames, const TPieceOptions& Options, const std::string& TargetName)
+{
+  if (Frames.First < 0 || Frames.Last < Frames.First)
+    throw EMP3Error(EMP3Error::TKind::EmptyPiece, FileName(),
+                    "The piece is empty: its first frame must be 0 or more, its last not before it");
+  return FImpl->WritePiece(Options, TargetName, [&](TCutSource& Source, TPieceWriter& Piece) {
+    if (!WriteWholeFramesPiece(Source, Frames.First, Frames.Last, Piece))
+      throw NoFrameNumbered(Frames.First, Source.Layout, FileName());
+  });
+}
+
+int64_t TMp3Source::FfmpegLeadIn(const TCutRequest& Request) const
+{
+  const int64_t Start = std::max<int64_t>(0, Request.Start);
+  const int64_t End = std::min(Request.End, SampleCount());
+  if (Request.Layout != TCutLayout::SampleExact || Start >= End)
+    return 0;
+  return SampleExactFfmpegLeadIn(Start, End, FImpl->Layout);
+}
+
+struct TMp3Source::TCutBatch::TImpl {
+  TImpl(TMp3Source::TImpl& From, const std::string& Path) : Source(From), Folder(Path, Path) {}
+
+  TMp3Source::TImpl& Source;
+  TFolderHandle Folder;
+  TPendingPieces Pieces;
+  size_t OpenPieces = 0;
+  std::string NotUndone;
+};
+
+TMp3Source::TCutBatch::TCutBatch(TMp3Source& Source, const std::string& Folder)
+    : FImpl(std::make_unique<TImpl>(*Source.FImpl, Folder))
+{
+}
+
+TMp3Source::TCutBatch::~TCutBatch() = default;
+
+int64_t TMp3Source::TCutBatch::Count() const
+{
+  return static_cast<int64_t>(FImpl->Pieces.size());
+}
+
+const std::string& TMp3Source::TCutBatch::NotUndone() const
+{
+  return FImpl->NotUndone;
+}
+
+int64_t TMp3Source::TCutBatch::Add(const TCutRequest& Request, const std::string& Name)
+{
+  TMp3Source::TImpl& Source = FImpl->Source;
+  const auto Layout = Source.LayoutOf(Request);
+  Source.CheckTarget(Request, FImpl->Folder.PathOf(Name));
+  auto Piece = std::make_unique<TPendingPiece>(Name, FImpl->Folder, Request.Mode == TTargetMode::ReplaceExisting);
+  Piece->Size = Source.WriteInto(Request, Piece->File.Stream(), Layout);
+  if (FImpl->OpenPieces < TempFilesKeptOpen())
+    ++FImpl->OpenPieces;
+  else
+    Piece->File.Park();
+  FImpl->Pieces.push_back(std::move(Piece));
+  return FImpl->Pieces.back()->Size;
+}
+
+void TMp3Source::TCutBatch::Commit()
+{
+  auto& Pieces = FImpl->Pieces;
+  if (Pieces.empty())
+    return;
+  FImpl->NotUndone.clear();
+  FImpl->Source.Stream.CheckUnchanged(FImpl->Source.FileName);
+  // One wait for the disk: each piece's own sync then finds its bytes there.
+  FImpl->Folder.SyncFileSystem();
+  for (const auto& Piece : Pieces)
+    Piece->File.Sync();
+  TFolderNaming Naming(FImpl->Folder);
+  try {
+    NameAll(Pieces, FImpl->Folder, Naming);
+  } catch (const std::exception&) {
+    FImpl->NotUndone = Naming.Undo();
+    throw;
+  }
+  Pieces.clear();
+  FImpl->OpenPieces = 0;
+}
+
+} // namespace trimbrook
