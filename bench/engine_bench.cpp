@@ -32,8 +32,11 @@
 
 namespace fs = std::filesystem;
 
+using trimbrook::CrcMethodAvailable;
 using trimbrook::DefaultBlockSize;
 using trimbrook::LameTagCrc;
+using trimbrook::LameTagCrcBy;
+using trimbrook::TCrcMethod;
 using trimbrook::TCutRequest;
 using trimbrook::TMp3Source;
 
