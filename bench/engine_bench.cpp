@@ -14,10 +14,10 @@
 //
 // Files are looked for in $TRIMBROOK_BENCH_DATA (default /tmp/trimbrook-bench).
 
-#include "mp3cut.h"
-#include "mp3header.h"
 #include "blockio.h"
 #include "lamecrc.h"
+#include "mp3cut.h"
+#include "mp3header.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,19 +46,22 @@ constexpr int32_t CutSeconds = 10;
 constexpr const char* BenchFiles[] = {"hour-cbr320.mp3", "hour-vbr.mp3", "big-cbr320.mp3"};
 constexpr int CutPositionsPercent[] = {0, 50, 100};
 
-fs::path DataFolder() {
+fs::path DataFolder()
+{
   const char* Folder = std::getenv("TRIMBROOK_BENCH_DATA");
   return Folder && *Folder ? fs::path(Folder) : fs::path("/tmp/trimbrook-bench");
 }
 
-void Analyse(benchmark::State& State, const std::string& Path) {
+void Analyse(benchmark::State& State, const std::string& Path)
+{
   for (auto _ : State) {
     TMP3 Mp3(Path);
     benchmark::DoNotOptimize(Mp3.Duration());
   }
 }
 
-void CutTenSeconds(benchmark::State& State, const std::string& Path, int PositionPercent) {
+void CutTenSeconds(benchmark::State& State, const std::string& Path, int PositionPercent)
+{
   TMP3 Mp3(Path);
   const int32_t LastStart = static_cast<int32_t>(Mp3.Duration()) - CutSeconds;
   const int32_t Start = static_cast<int32_t>(int64_t{LastStart} * PositionPercent / 100);
@@ -79,7 +82,8 @@ void CutTenSeconds(benchmark::State& State, const std::string& Path, int Positio
 
 // A second and later cut of 10 s at the end of an opened file; the first
 // one is not timed.
-void CutOpenedAgain(benchmark::State& State, const std::string& Path) {
+void CutOpenedAgain(benchmark::State& State, const std::string& Path)
+{
   TMp3Source Source(Path);
   TCutRequest Request;
   Request.Start = Source.SampleAt(Source.Duration() - CutSeconds);
@@ -101,7 +105,8 @@ void CutOpenedAgain(benchmark::State& State, const std::string& Path) {
 // One untimed cut first: the first cuts in a process also pay for the C
 // library's heap growing to hold the copy buffers, which would otherwise be
 // charged to whichever benchmark happens to run first.
-void WarmUp(const std::string& Path) {
+void WarmUp(const std::string& Path)
+{
   TMP3 Mp3(Path);
   const std::string Target = (DataFolder() / "engine-bench-warmup.mp3").string();
   Mp3.SaveSegment(Target, 0, CutSeconds, false);
@@ -109,26 +114,31 @@ void WarmUp(const std::string& Path) {
   fs::remove(Target, Ignored);
 }
 
-std::vector<uint8_t> CacheBlock() {
+std::vector<uint8_t> CacheBlock()
+{
   std::vector<uint8_t> Block(DefaultBlockSize);
-  for (size_t i = 0; i < Block.size(); ++i) Block[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  for (size_t i = 0; i < Block.size(); ++i)
+    Block[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
   return Block;
 }
 
 // Each method of taking the CRC: 0 tables, 1 folding.
-void MusicCrc(benchmark::State& State) {
+void MusicCrc(benchmark::State& State)
+{
   const auto Method = static_cast<TCrcMethod>(State.range(0));
   if (!CrcMethodAvailable(Method)) {
     State.SkipWithError("not on this processor");
     return;
   }
   const auto Block = CacheBlock();
-  for (auto _ : State) benchmark::DoNotOptimize(LameTagCrcBy(Method, Block));
+  for (auto _ : State)
+    benchmark::DoNotOptimize(LameTagCrcBy(Method, Block));
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Block.size()));
 }
 BENCHMARK(MusicCrc)->Arg(static_cast<int>(TCrcMethod::Tables))->Arg(static_cast<int>(TCrcMethod::Folding));
 
-void CopyOfAsManyBytes(benchmark::State& State) {
+void CopyOfAsManyBytes(benchmark::State& State)
+{
   const auto Block = CacheBlock();
   std::vector<uint8_t> Copy(Block.size());
   for (auto _ : State) {
@@ -139,12 +149,15 @@ void CopyOfAsManyBytes(benchmark::State& State) {
 }
 BENCHMARK(CopyOfAsManyBytes);
 
-int RegisterPresentFiles() {
+int RegisterPresentFiles()
+{
   int Registered = 0;
   for (const char* Name : BenchFiles) {
     const fs::path Path = DataFolder() / Name;
-    if (!fs::exists(Path)) continue;
-    if (Registered == 0) WarmUp(Path.string());
+    if (!fs::exists(Path))
+      continue;
+    if (Registered == 0)
+      WarmUp(Path.string());
     benchmark::RegisterBenchmark((std::string("Analyse/") + Name).c_str(), Analyse, Path.string())
         ->Unit(benchmark::kMicrosecond);
     for (int Percent : CutPositionsPercent)
@@ -163,9 +176,10 @@ int RegisterPresentFiles() {
   return Registered;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   benchmark::Initialize(&argc, argv);
   if (RegisterPresentFiles() == 0) {
     std::fprintf(stderr, "No benchmark files in %s: run bench/run-bench.sh first.\n", DataFolder().c_str());

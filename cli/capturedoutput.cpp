@@ -44,7 +44,7 @@ std::string ReadBack(int Handle)
   return Text;
 }
 
-} // namespace
+}  // namespace
 
 std::string CapturedOutput(const std::function<void()>& Call)
 {

@@ -15,9 +15,8 @@ constexpr size_t MaxTextBytes = 1000;
 
 constexpr const char* IndexForm = "an index is INDEX nn mm:ss:ff (ss below 60, ff below 75)";
 
-const char* const TextCommands[] = {"TITLE",   "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER",
-                                    "MESSAGE", "DISC_ID",   "GENRE",      "TOC_INFO1", "TOC_INFO2",
-                                    "UPC_EAN", "SIZE_INFO"};
+const char* const TextCommands[] = {"TITLE",   "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER", "MESSAGE",
+                                    "DISC_ID", "GENRE",     "TOC_INFO1",  "TOC_INFO2", "UPC_EAN",  "SIZE_INFO"};
 const char* const FileTypes[] = {"WAVE", "MP3", "FLAC", "AIFF", "BINARY", "MOTOROLA"};
 const char* const TrackModes[] = {"AUDIO",      "MODE1/2048", "MODE1/2352", "MODE2/2336",
                                   "MODE2/2048", "MODE2/2342", "MODE2/2332", "MODE2/2352"};
@@ -313,7 +312,7 @@ private:
   }
 };
 
-} // namespace
+}  // namespace
 
 TSheetLayout CheckCueLines(std::vector<std::string> Lines, const std::string& SheetName)
 {

@@ -84,7 +84,8 @@ void ReadTracks(const Cd& Disc, const TSheetLayout& Layout, size_t First, TCueSh
     Track.Title = TextOf(cdtext_get(PTI_TITLE, Text));
     Track.Performer = TextOf(cdtext_get(PTI_PERFORMER, Text));
     const std::string FileName = TextOf(track_get_filename(Entry));
-    if (!FileName.empty() && std::find(Sheet.FileNames.begin(), Sheet.FileNames.end(), FileName) == Sheet.FileNames.end())
+    if (!FileName.empty() &&
+        std::find(Sheet.FileNames.begin(), Sheet.FileNames.end(), FileName) == Sheet.FileNames.end())
       Sheet.FileNames.push_back(FileName);
     Sheet.Tracks.push_back(std::move(Track));
   }
@@ -111,7 +112,7 @@ void ReadParts(const TSheetLayout& Layout, const std::string& SheetName, TCueShe
     throw std::runtime_error("\"" + SheetName + "\" cannot be read as a cue sheet");
 }
 
-} // namespace
+}  // namespace
 
 TCueSheet ParseCueSheet(const std::string& Text, const std::string& SheetName)
 {

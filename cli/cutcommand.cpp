@@ -20,7 +20,7 @@ int64_t SampleOf(const TCutTime& Time, const TMp3Source& Source)
   return Time.ToEnd ? TCutRequest::ToEnd : Source.SampleAt(Time.Seconds);
 }
 
-} // namespace
+}  // namespace
 
 CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
 {
@@ -31,8 +31,9 @@ CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
   Cut->add_option("TARGET", Args.Target, "The new file; an existing one is replaced")->required()->type_name("");
   Cut->add_flag("--tags", Args.CopyTags, "Carry the source's ID3v2 and ID3v1 tags over")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-  Cut->add_flag("--frames-only", Args.FramesOnly,
-                "Copy only the source's whole frames: the first ones may play silent and the ends lie up to a frame off")
+  Cut->add_flag(
+         "--frames-only", Args.FramesOnly,
+         "Copy only the source's whole frames: the first ones may play silent and the ends lie up to a frame off")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   Cut->footer("Players that honour the LAME header's delay and padding (ffmpeg, mpg123 and most\n"
               "others) play exactly the source's samples from START to END. Times: H:MM:SS.mmm,\n"

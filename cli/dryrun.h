@@ -10,7 +10,7 @@ struct TPlannedPiece {
   int64_t Start = 0, End = 0;  // samples
   std::string FileName;        // without its folder
   std::string Title;
-  bool NameTaken = false;      // a file of that name exists
+  bool NameTaken = false;  // a file of that name exists
 };
 
 // A table with the number, start, end, length, file name and title of each

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double BytesPerMegabyte = 1024.0 * 1024.0;
 
-} // namespace
+}  // namespace
 
 CLI::App* AddInfoCommand(CLI::App& App, std::string& File)
 {

@@ -40,11 +40,16 @@ std::vector<TPart> PartsOf(const std::string& Template)
 
 const std::string* FieldValue(const std::string& Name, const TNameFields& Fields)
 {
-  if (Name == "n") return &Fields.Number;
-  if (Name == "title") return &Fields.Title;
-  if (Name == "artist") return &Fields.Artist;
-  if (Name == "album") return &Fields.Album;
-  if (Name == "source") return &Fields.Source;
+  if (Name == "n")
+    return &Fields.Number;
+  if (Name == "title")
+    return &Fields.Title;
+  if (Name == "artist")
+    return &Fields.Artist;
+  if (Name == "album")
+    return &Fields.Album;
+  if (Name == "source")
+    return &Fields.Source;
   return nullptr;
 }
 
@@ -102,7 +107,7 @@ std::string Tidied(const std::string& Name)
   return Result;
 }
 
-} // namespace
+}  // namespace
 
 void CheckNameTemplate(const std::string& Template)
 {

@@ -16,7 +16,7 @@ namespace {
 constexpr double LowestThreshold = -150.0;
 constexpr double HighestThreshold = 0.0;
 
-} // namespace
+}  // namespace
 
 std::string PieceCountFault(const std::string& Text)
 {
@@ -31,8 +31,8 @@ std::string ThresholdFault(const std::string& Text)
 {
   double Level = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Level);
-  if (Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Level) ||
-      Level < LowestThreshold || Level > HighestThreshold)
+  if (Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Level) || Level < LowestThreshold ||
+      Level > HighestThreshold)
     return "needs a level in dBFS from -150 to 0, such as -50, not '" + Text + "'";
   return {};
 }

@@ -7,9 +7,9 @@
 #include "filename.h"
 #include "signalcleanup.h"
 
+using trimbrook::NativePath;
 using trimbrook::RegisterTempFolder;
 using trimbrook::UnregisterTempFolder;
-using trimbrook::NativePath;
 using trimbrook::Utf8Name;
 
 namespace {
@@ -19,7 +19,7 @@ std::string CreateError(const std::filesystem::path& Folder, const std::string& 
   return "Cannot create folder \"" + Utf8Name(Folder) + "\". " + Reason;
 }
 
-} // namespace
+}  // namespace
 
 TOutputFolder::TOutputFolder(const std::string& Path)
 {

@@ -101,10 +101,9 @@ std::vector<uint8_t> RenderPieceTag(const std::vector<uint8_t>& SourceTag, const
   return Bytes(Tag.render(Id3Version));
 }
 
-} // namespace
+}  // namespace
 
-TPieceTagger::TPieceTagger(const std::string& SourceName, bool CopySourceTags, TId3Version Version)
-    : FVersion(Version)
+TPieceTagger::TPieceTagger(const std::string& SourceName, bool CopySourceTags, TId3Version Version) : FVersion(Version)
 {
   if (CopySourceTags)
     FSourceTag = ReadSourceTag(SourceName);

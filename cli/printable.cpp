@@ -13,7 +13,7 @@ std::string Escape(const char* Format, unsigned Value)
   return Text;
 }
 
-} // namespace
+}  // namespace
 
 std::string Printable(std::string_view Text)
 {

@@ -21,11 +21,11 @@
 #include "usage.h"
 
 using trimbrook::ETargetExists;
+using trimbrook::NativePath;
 using trimbrook::TakePendingCleanupSignal;
 using trimbrook::TCleanupSignalsHeld;
 using trimbrook::TCutRequest;
 using trimbrook::TMp3Source;
-using trimbrook::NativePath;
 using trimbrook::Utf8Name;
 
 namespace {
@@ -77,9 +77,8 @@ std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clo
     throw EUsage("--min-silence needs a length, not 'end'");
   const double MinSeconds = MinLength.Seconds;
   const TLevelEnvelope Levels =
-      DecodeLevels(Args.File, Clock.SampleRate / LevelBinsPerSecond, nullptr, [&](const TLevelEnvelope& SoFar) {
-        Progress.Searching(SoFar.SampleCount, Clock.SampleCount);
-      });
+      DecodeLevels(Args.File, Clock.SampleRate / LevelBinsPerSecond, nullptr,
+                   [&](const TLevelEnvelope& SoFar) { Progress.Searching(SoFar.SampleCount, Clock.SampleCount); });
   Progress.Finish();
   WarnAboutDamage(Levels, Args.File);
   auto Silences = FindSilences(Levels, Args.ThresholdDbfs, MinSeconds);
@@ -161,22 +160,23 @@ TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece, int32_t Sa
 {
   const TPiece& Planned = Plan.Pieces[static_cast<size_t>(Piece.Number - 1)];
   const int64_t Milliseconds = std::llround(static_cast<double>(Piece.End - Piece.Start) * 1000.0 / SampleRate);
-  return {Planned.Title,      Planned.Performer, Plan.Album.Title,
-          Plan.Album.Performer, Plan.Album.Date, Plan.Album.Genre,
-          Plan.Album.Comment, Piece.Number,      static_cast<int64_t>(Plan.Pieces.size()),
+  return {Planned.Title,        Planned.Performer, Plan.Album.Title,
+          Plan.Album.Performer, Plan.Album.Date,   Plan.Album.Genre,
+          Plan.Album.Comment,   Piece.Number,      static_cast<int64_t>(Plan.Pieces.size()),
           Milliseconds};
 }
 
-} // namespace
+}  // namespace
 
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
 {
   auto* Split = App.add_subcommand("split", "Split one file into many pieces that play the source gaplessly in a row");
   Split->add_option("FILE", Args.File, "The MP3 file to split")->required()->type_name("");
-  auto* Cue = Split->add_option("--cue", Args.CueSheet, "Tracks from a cue sheet (each from its INDEX 01)")
-                  ->type_name("SHEET");
-  auto* Tracks = Split->add_option("--tracks", Args.TrackList,
-                                   "Tracks from a text file: one 'START [TITLE]' or 'START - END [TITLE]' a line")
+  auto* Cue =
+      Split->add_option("--cue", Args.CueSheet, "Tracks from a cue sheet (each from its INDEX 01)")->type_name("SHEET");
+  auto* Tracks = Split
+                     ->add_option("--tracks", Args.TrackList,
+                                  "Tracks from a text file: one 'START [TITLE]' or 'START - END [TITLE]' a line")
                      ->type_name("LIST");
   auto* Every = Split->add_option("--every", Args.Every, "Pieces of this length (the last one is the rest)")
                     ->type_name("DURATION");
@@ -201,8 +201,9 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
   Split->add_option("--out", Args.OutDir, "Folder of the pieces (default: the source's folder)")
       ->check(OutFolderFault)
       ->type_name("DIR");
-  Split->add_option("--name", Args.NameTemplate,
-                    "Name template: {n} {title} {artist} {album} {source} (default \"{source} {n} {title}\")")
+  Split
+      ->add_option("--name", Args.NameTemplate,
+                   "Name template: {n} {title} {artist} {album} {source} (default \"{source} {n} {title}\")")
       ->type_name("TEMPLATE");
   Split->add_flag("--tags", Args.CopyTags, "Give every piece the source's ID3v2 tags too (its picture included)");
   Split->add_flag("--id3v23", Args.Id3v23, "Write ID3v2.3 tags for old players (default ID3v2.4)");

@@ -17,7 +17,7 @@ std::string EndOfAudio(const TSourceClock& Clock)
   return "the end of the audio (" + TimeOf(Clock.SampleCount, Clock) + ")";
 }
 
-} // namespace
+}  // namespace
 
 TSplitPlan PlanFromCueSheet(const TCueSheet& Sheet, const std::string& SheetName, const TSourceClock& Clock)
 {
@@ -36,8 +36,8 @@ TSplitPlan PlanFromCueSheet(const TCueSheet& Sheet, const std::string& SheetName
                             TimeOf(Plan.Pieces.back().Start, Clock) + ")");
     if (!Plan.Pieces.empty())
       Plan.Pieces.back().End = Start;
-    Plan.Pieces.push_back({Start, Clock.SampleCount, Track.Title,
-                           Track.Performer.empty() ? Sheet.Performer : Track.Performer});
+    Plan.Pieces.push_back(
+        {Start, Clock.SampleCount, Track.Title, Track.Performer.empty() ? Sheet.Performer : Track.Performer});
   }
   return Plan;
 }
@@ -50,7 +50,8 @@ TSplitPlan PlanFromTrackList(const std::vector<TListedTrack>& Tracks, const std:
   for (const auto& Track : Tracks) {
     const int64_t Start = Clock.SampleOf(Track.Start);
     if (Start >= Clock.SampleCount)
-      throw EInputError(ListName, Track.Line, "starts at " + TimeOf(Start, Clock) + ", at or past " + EndOfAudio(Clock));
+      throw EInputError(ListName, Track.Line,
+                        "starts at " + TimeOf(Start, Clock) + ", at or past " + EndOfAudio(Clock));
     if (!Plan.Pieces.empty()) {
       auto& Before = Plan.Pieces.back();
       if (Start <= Before.Start)

@@ -7,10 +7,10 @@
 #include "filename.h"
 
 using trimbrook::EInterrupted;
+using trimbrook::NativePath;
 using trimbrook::TCutRequest;
 using trimbrook::TMp3Source;
 using trimbrook::TTargetMode;
-using trimbrook::NativePath;
 using trimbrook::Utf8Name;
 
 namespace {
@@ -21,7 +21,7 @@ bool Exists(const std::string& Folder, const std::string& Name)
   return std::filesystem::exists(std::filesystem::symlink_status(NativePath(Folder) / NativePath(Name), Error));
 }
 
-} // namespace
+}  // namespace
 
 std::string FirstTakenName(const std::string& Folder, const std::vector<TPieceJob>& Jobs)
 {

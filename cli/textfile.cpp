@@ -135,7 +135,7 @@ void CheckNoNul(const std::string& Text, const std::string& FileName)
                         (LooksWide ? " (UTF-16 without a byte-order mark? save it as UTF-8)" : ""));
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadSmallFile(const std::string& FileName)
 {

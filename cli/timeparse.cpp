@@ -40,7 +40,7 @@ std::vector<std::string_view> Fields(std::string_view Text)
   return Parts;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TCutTime> TryParseCutTime(std::string_view Text)
 {

@@ -54,7 +54,7 @@ TListedTrack ParseLine(const std::string& Line, int32_t Number, const std::strin
   return Track;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TListedTrack> ParseTrackList(const std::string& Text, const std::string& ListName)
 {

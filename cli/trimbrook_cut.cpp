@@ -34,16 +34,15 @@ constexpr const char* Usage =
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
     "  trimbrook-cut COMMAND --help\n";
 
-constexpr const char* Footer =
-    "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fraction (12.345), or end (the end of\n"
-    "the audio). Cuts are sample-exact: the pieces of a split, played one after the\n"
-    "other by a gapless player, play exactly the source.\n"
-    "Examples:\n"
-    "  trimbrook-cut cut song.mp3 1:00 1:30.5 part.mp3 --tags\n"
-    "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
-    "  trimbrook-cut split book.mp3 --every 10:00\n"
-    "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
-    "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8";
+constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fraction (12.345), or end (the end of\n"
+                               "the audio). Cuts are sample-exact: the pieces of a split, played one after the\n"
+                               "other by a gapless player, play exactly the source.\n"
+                               "Examples:\n"
+                               "  trimbrook-cut cut song.mp3 1:00 1:30.5 part.mp3 --tags\n"
+                               "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
+                               "  trimbrook-cut split book.mp3 --every 10:00\n"
+                               "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
+                               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8";
 
 struct TArguments {
   std::string InfoFile;
@@ -103,7 +102,7 @@ int Run(int argc, char** argv)
   }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "mp3cut.h"
 #include "filename.h"
+#include "mp3cut.h"
 #include "optionchecks.h"
 #include "outputfolder.h"
 #include "printable.h"
@@ -13,10 +13,10 @@
 #include "timeparse.h"
 #include "usage.h"
 
+using trimbrook::NativePath;
 using trimbrook::TCutRequest;
 using trimbrook::TMp3Source;
 using trimbrook::TTargetMode;
-using trimbrook::NativePath;
 using trimbrook::Utf8Name;
 
 namespace {
@@ -78,7 +78,7 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
   return Bytes;
 }
 
-} // namespace
+}  // namespace
 
 CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
 {

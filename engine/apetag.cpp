@@ -79,7 +79,7 @@ bool ItemsFill(TBlockReader& Reader, int64_t From, int64_t To, uint32_t Count)
   return Offset == To;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int64_t> ApeTagStart(TFileStream& Stream, int64_t Floor, int64_t End)
 {
@@ -109,4 +109,4 @@ std::optional<int64_t> ApeTagStart(TFileStream& Stream, int64_t Floor, int64_t E
   return Start;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -30,4 +30,4 @@ namespace trimbrook {
 // it exactly. A size field that points anywhere else is thus never believed.
 std::optional<int64_t> ApeTagStart(TFileStream& Stream, int64_t Floor, int64_t End);
 
-} // namespace trimbrook
+}  // namespace trimbrook

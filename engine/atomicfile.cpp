@@ -77,7 +77,7 @@ std::string FinalNameOf(const std::string& TargetName)
 
 #endif
 
-} // namespace
+}  // namespace
 
 TAtomicFile::TAtomicFile(const std::string& TargetName)
     : FTargetName(TargetName), FFinalName(FinalNameOf(TargetName)), FFolder(FolderOf(FFinalName), TargetName),
@@ -104,4 +104,4 @@ bool TAtomicFile::Commit(bool ReplaceExisting)
   return true;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

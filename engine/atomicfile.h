@@ -42,4 +42,4 @@ private:
   TTempFile FFile;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

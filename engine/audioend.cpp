@@ -30,7 +30,7 @@ int64_t WalkToEnd(TBlockReader& Reader, const TFrameSpan& First, const TFrameHea
   return End;
 }
 
-} // namespace
+}  // namespace
 
 // Each block is read once, with the few bytes behind it, by a reader that
 // ends there: neither the search nor the walk reads the frameless bytes
@@ -47,4 +47,4 @@ int64_t LastFrameEnd(TFileStream& Stream, const TStreamLayout& Layout)
   return Layout.FirstAudioFrame;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

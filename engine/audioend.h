@@ -17,4 +17,4 @@ namespace trimbrook {
 // at a time until it meets frames again.
 int64_t LastFrameEnd(TFileStream& Stream, const TStreamLayout& Layout);
 
-} // namespace trimbrook
+}  // namespace trimbrook

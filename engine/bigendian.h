@@ -24,4 +24,4 @@ inline void WriteBigEndian32(uint8_t* Bytes, uint32_t Value)
   Bytes[3] = static_cast<uint8_t>(Value);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

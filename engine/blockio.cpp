@@ -14,7 +14,7 @@ constexpr size_t GatherLimit = 64 * 1024;
 // starts early (a 24 MB cut then waited about 15 ms for its sync instead of 23).
 constexpr int64_t WritebackStep = 4 << 20;
 
-} // namespace
+}  // namespace
 
 // A small file needs no more than its own size.
 TBlockReader::TBlockReader(TFileStream& Stream, int64_t End, size_t BlockSize)
@@ -97,4 +97,4 @@ void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter
   }
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

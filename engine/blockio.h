@@ -74,4 +74,4 @@ private:
 // Copies the source bytes [Offset, Offset + Length) to Writer in blocks.
 void CopyBytes(TFileStream& Source, int64_t Offset, int64_t Length, TBlockWriter& Writer);
 
-} // namespace trimbrook
+}  // namespace trimbrook

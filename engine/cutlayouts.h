@@ -23,4 +23,4 @@ int64_t SampleExactFfmpegLeadIn(int64_t Start, int64_t End, const TStreamLayout&
 // the source has no frame First.
 bool WriteWholeFramesPiece(TCutSource& Source, int64_t First, int64_t Last, TPieceWriter& Piece);
 
-} // namespace trimbrook
+}  // namespace trimbrook

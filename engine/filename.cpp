@@ -24,4 +24,4 @@ std::string Utf8Name(const std::filesystem::path& Path)
 #endif
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

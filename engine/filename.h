@@ -15,4 +15,4 @@ std::filesystem::path NativePath(const std::string& Name);
 // The name of Path as UTF-8, for messages and for handing on.
 std::string Utf8Name(const std::filesystem::path& Path);
 
-} // namespace trimbrook
+}  // namespace trimbrook

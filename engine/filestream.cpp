@@ -27,7 +27,7 @@ namespace {
 // count type.
 constexpr size_t MaxTransfer = size_t{1} << 30;
 
-} // namespace
+}  // namespace
 
 std::string ReadErrorText(const std::string& Reason)
 {
@@ -53,7 +53,7 @@ EFileStreamError NameFailure(EFileStreamError::TKind Kind, const std::string& Na
   return EFileStreamError(Kind, Name, What + Quoted(Name) + ". " + Reason, Error);
 }
 
-} // namespace
+}  // namespace
 
 // Each takes the system's error first, before building the message can
 // replace it.
@@ -124,8 +124,8 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
   const std::filesystem::path Path = NativePath(FileName);
   if (Mode == TMode::Read) {
     // Others may read the source while it is open, but not change it under us.
-    FHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    FHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
       throw OpenFailure(FileName);
     // Devices (NUL, CON, COM1) and pipes open too, but are no files to
@@ -135,8 +135,8 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
       throw OpenFailure(FileName, "Not a regular file");
     }
   } else {
-    FHandle = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    FHandle =
+        CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FHandle == INVALID_HANDLE_VALUE)
       throw CreateFailure(FName);
   }
@@ -271,7 +271,7 @@ TFileIdentity IdentityOf(const struct stat& Info)
   return Identity;
 }
 
-} // namespace
+}  // namespace
 
 TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::string& ShownName)
     : FName(ShownName.empty() ? FileName : ShownName)
@@ -429,4 +429,4 @@ void TFileStream::ReadExact(void* Buffer, size_t Count)
     throw EndFailure(Position());
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

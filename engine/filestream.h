@@ -85,9 +85,15 @@ public:
   // half old, half new.
   void CheckUnchanged(const std::string& FileName) const;
 
-  TNativeHandle Handle() const { return FHandle; }
+  TNativeHandle Handle() const
+  {
+    return FHandle;
+  }
   // The name that messages give the file.
-  const std::string& Name() const { return FName; }
+  const std::string& Name() const
+  {
+    return FName;
+  }
 
   // The errors of this file, with the system's reason for its most recent
   // error: 'Stream read error: <reason> (reading "<name>")' and 'Stream write
@@ -128,4 +134,4 @@ EFileStreamError CreateFailure(const std::string& Name, const std::string& Reaso
 // made durable.
 EFileStreamError SyncFailure(const std::string& Name);
 
-} // namespace trimbrook
+}  // namespace trimbrook

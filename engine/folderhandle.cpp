@@ -30,7 +30,7 @@ bool EndsWithSeparator(const std::string& Path)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 std::string TFolderHandle::PathOf(const std::string& Name) const
 {
@@ -58,7 +58,7 @@ HANDLE OpenForAttributes(const std::string& Path, DWORD Share)
                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 TFolderHandle::TFolderHandle(const std::string& Path, const std::string& ShownName) : FPath(Path)
 {
@@ -262,4 +262,4 @@ void TFolderHandle::SyncFileSystem() const
 
 #endif
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -70,4 +70,4 @@ private:
   bool FLocked = false;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -127,4 +127,4 @@ std::string TFolderNaming::Undo()
   return Left;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -56,4 +56,4 @@ private:
   std::vector<TStep> FSteps;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -31,7 +31,7 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopie
   }
 }
 
-} // namespace
+}  // namespace
 
 TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer)
 {
@@ -89,4 +89,4 @@ TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBy
   return Update;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -34,4 +34,4 @@ void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopi
 // padding are left for the caller.
 TXingUpdate HeaderFrameCounts(const TCopiedFrames& Copied, int64_t HeaderFrameBytes);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -25,16 +25,16 @@ constexpr int32_t Mpeg1SideInfo[2] = {32, 17};
 constexpr int32_t Mpeg2SideInfo[2] = {17, 9};
 
 // The bit fields of the header (see the diagram in frameheader.h).
-constexpr uint8_t SyncBits = 0xE0;         // byte 1, with all of byte 0
-constexpr int VersionShift = 3;            // byte 1
-constexpr int LayerShift = 1;              // byte 1
+constexpr uint8_t SyncBits = 0xE0;  // byte 1, with all of byte 0
+constexpr int VersionShift = 3;     // byte 1
+constexpr int LayerShift = 1;       // byte 1
 constexpr uint8_t LayerIIIBits = 0x01;
-constexpr uint8_t NoCrcBit = 0x01;         // byte 1: the protection bit, set when no CRC follows
-constexpr int BitrateShift = 4;            // byte 2
+constexpr uint8_t NoCrcBit = 0x01;  // byte 1: the protection bit, set when no CRC follows
+constexpr int BitrateShift = 4;     // byte 2
 constexpr uint8_t BitrateBits = 0xF0;
-constexpr int RateShift = 2;               // byte 2
-constexpr uint8_t PaddingBit = 0x02;       // byte 2
-constexpr int ChannelModeShift = 6;        // byte 3
+constexpr int RateShift = 2;          // byte 2
+constexpr uint8_t PaddingBit = 0x02;  // byte 2
+constexpr int ChannelModeShift = 6;   // byte 3
 
 std::optional<TMpegVersion> VersionOf(uint8_t VersionBits)
 {
@@ -69,7 +69,7 @@ int32_t FrameLengthOf(int32_t SamplesPerFrame, int32_t Bitrate, int32_t SampleRa
   return static_cast<int32_t>(SlotBytes) + (Padding ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 bool TFrameHeader::SameStream(const TFrameHeader& Other) const
 {
@@ -105,8 +105,7 @@ std::optional<TFrameHeader> DecodeFrameHeader(const uint8_t* Bytes)
 
 int32_t MinFrameLength(const TFrameHeader& Header)
 {
-  return FrameLengthOf(Header.SamplesPerFrame, BitrateOf(Header.Version, LowestBitrateIndex), Header.SampleRate,
-                       false);
+  return FrameLengthOf(Header.SamplesPerFrame, BitrateOf(Header.Version, LowestBitrateIndex), Header.SampleRate, false);
 }
 
 int32_t StereoSideInfoSize(const TFrameHeader& Header)
@@ -134,4 +133,4 @@ std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, 
   return std::nullopt;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -34,10 +34,10 @@ constexpr int HighestBitrateIndex = 14;
 
 struct TFrameHeader {
   TMpegVersion Version = TMpegVersion::Mpeg1;
-  bool HasCrc = false;       // a 16-bit CRC follows the header
+  bool HasCrc = false;  // a 16-bit CRC follows the header
   int BitrateIndex = 0;
-  int32_t Bitrate = 0;       // bit/s
-  int32_t SampleRate = 0;    // Hz
+  int32_t Bitrate = 0;     // bit/s
+  int32_t SampleRate = 0;  // Hz
   bool Padding = false;
   TChannelMode ChannelMode = TChannelMode::Stereo;
   int32_t SamplesPerFrame = 0;
@@ -78,4 +78,4 @@ TFrameHeaderBytes WithBitrateIndex(const uint8_t* Reference, int BitrateIndex);
 // bitrate is too short.
 std::optional<TFrameHeaderBytes> SmallestFrameHolding(const uint8_t* Reference, int32_t Payload);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -59,7 +59,8 @@ std::optional<TFrameWalker> WalkOn(TFrameWalker Walker, int64_t Frames)
 // frame of another length.
 std::optional<TFrameWalker> CbrWalkerAt(TBlockReader& Reader, const TStreamLayout& Layout, int64_t Number)
 {
-  const double MeanLength = static_cast<double>(Layout.AudioHeader.Bitrate) / 8.0 * Layout.FirstHeader.SecondsPerFrame();
+  const double MeanLength =
+      static_cast<double>(Layout.AudioHeader.Bitrate) / 8.0 * Layout.FirstHeader.SecondsPerFrame();
   const double Estimate =
       static_cast<double>(Layout.SecondAudioFrame) + (static_cast<double>(Number) - 1.5) * MeanLength;
   const auto Found =
@@ -69,7 +70,7 @@ std::optional<TFrameWalker> CbrWalkerAt(TBlockReader& Reader, const TStreamLayou
   return TFrameWalker(Reader, Found->Offset, Layout.FirstHeader);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout, TFrameIndex* Frames,
                                           int64_t Number)
@@ -87,4 +88,4 @@ std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLay
   return WalkOn(TFrameWalker(Reader, Kept.Offset, Layout.FirstHeader), Number - Kept.Number);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -35,8 +35,8 @@ public:
 private:
   std::vector<int64_t> FKept;  // offsets of frames 0, Stride, 2 x Stride, ...
   int64_t FCount = 0;
-  int64_t FLast = -1;          // offset of the last frame added
-  bool FWholeStream = false;   // the walk reached the end
+  int64_t FLast = -1;         // offset of the last frame added
+  bool FWholeStream = false;  // the walk reached the end
 };
 
 // Walks all audio frames of the stream that Layout describes.
@@ -48,4 +48,4 @@ TFrameIndex IndexFrames(TBlockReader& Reader, const TStreamLayout& Layout);
 std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLayout& Layout, TFrameIndex* Frames,
                                           int64_t Number);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -32,4 +32,4 @@ bool WriteWholeFramesPiece(TCutSource& Source, int64_t First, int64_t Last, TPie
   return true;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -15,7 +15,7 @@ constexpr size_t FrameWithNextHeader = MaxFrameLength + FrameHeaderSize;
 // in the bytes it passes over, even over long runs of 0xFF.
 constexpr size_t ScanWindow = 4 * 1024;
 
-} // namespace
+}  // namespace
 
 std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offset, const TFrameHeader* Reference)
 {
@@ -58,10 +58,9 @@ size_t NextCandidate(const uint8_t* Bytes, size_t Count)
   return Count;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference,
-                                    int64_t Until)
+std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference, int64_t Until)
 {
   int64_t Position = From;
   for (;;) {
@@ -114,4 +113,4 @@ std::optional<TFrameSpan> TFrameWalker::Next()
   return Found;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

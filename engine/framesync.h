@@ -48,4 +48,4 @@ private:
   TFrameHeader FReference;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -74,8 +74,7 @@ std::optional<TTagHeader> TagHeaderAt(std::span<const uint8_t> Bytes)
 
 bool Editable(const TTagHeader& Header)
 {
-  return Header.Version >= 2 && Header.Version <= 4 &&
-         (Header.Flags & ~KnownTagFlags[Header.Version - 2]) == 0 &&
+  return Header.Version >= 2 && Header.Version <= 4 && (Header.Flags & ~KnownTagFlags[Header.Version - 2]) == 0 &&
          (Header.Version != 2 || (Header.Flags & ExtendedHeaderFlag) == 0);
 }
 
@@ -278,7 +277,7 @@ std::optional<std::vector<uint8_t>> EditedTag(std::span<const uint8_t> Tag, cons
   return Result;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> WithPlayingTime(std::span<const uint8_t> Tags, int64_t Milliseconds)
 {
@@ -297,4 +296,4 @@ std::vector<uint8_t> WithPlayingTime(std::span<const uint8_t> Tags, int64_t Mill
   return Result;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

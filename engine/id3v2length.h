@@ -19,4 +19,4 @@ namespace trimbrook {
 // sync-safe number. Anything behind the last tag stays as it is too.
 std::vector<uint8_t> WithPlayingTime(std::span<const uint8_t> Tags, int64_t Milliseconds);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -202,7 +202,7 @@ uint16_t CrcOfMostBytes(const uint8_t* Bytes, size_t Count, uint16_t Crc, size_t
 
 #endif
 
-} // namespace
+}  // namespace
 
 bool CrcMethodAvailable(TCrcMethod Method)
 {
@@ -230,9 +230,8 @@ uint16_t LameTagCrcBy(TCrcMethod Method, std::span<const uint8_t> Bytes, uint16_
 
 uint16_t LameTagCrc(std::span<const uint8_t> Bytes, uint16_t Crc)
 {
-  static const TCrcMethod Fastest =
-      CrcMethodAvailable(TCrcMethod::Folding) ? TCrcMethod::Folding : TCrcMethod::Tables;
+  static const TCrcMethod Fastest = CrcMethodAvailable(TCrcMethod::Folding) ? TCrcMethod::Folding : TCrcMethod::Tables;
   return LameTagCrcBy(Fastest, Bytes, Crc);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

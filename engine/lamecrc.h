@@ -22,4 +22,4 @@ bool CrcMethodAvailable(TCrcMethod Method);
 // LameTagCrc by Method, which must be available.
 uint16_t LameTagCrcBy(TCrcMethod Method, std::span<const uint8_t> Bytes, uint16_t Crc = 0);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -55,7 +55,7 @@ EMP3Error NoFrameNumbered(int64_t First, const TStreamLayout& Layout, const std:
                    "The piece's first " + Frame + " lies at or past the end of the audio (" + Count + ")", First);
 }
 
-} // namespace
+}  // namespace
 
 // The open source, its analysis and the frame positions found so far, and
 // the steps of a cut, which single cuts and batches share.
@@ -149,16 +149,46 @@ TMp3Source::TMp3Source(const std::string& FileName) : FImpl(std::make_unique<TIm
 
 TMp3Source::~TMp3Source() = default;
 
-const std::string& TMp3Source::FileName() const { return FImpl->FileName; }
-bool TMp3Source::IsVBR() const { return FImpl->Layout.IsVBR; }
-int32_t TMp3Source::SampleRate() const { return FImpl->Layout.SampleRate(); }
-int32_t TMp3Source::Channels() const { return FImpl->Layout.AudioHeader.Channels(); }
-int32_t TMp3Source::SamplesPerFrame() const { return FImpl->Layout.SamplesPerFrame(); }
-int64_t TMp3Source::SampleCount() const { return FImpl->Layout.SampleCount(); }
-int64_t TMp3Source::SourceSize() const { return FImpl->Layout.SourceSize; }
-int64_t TMp3Source::TagsEnd() const { return FImpl->Layout.TagsEnd; }
-int64_t TMp3Source::AudioStart() const { return FImpl->Layout.AudioStart; }
-int32_t TMp3Source::Id3v1Size() const { return FImpl->Layout.Id3v1Size; }
+const std::string& TMp3Source::FileName() const
+{
+  return FImpl->FileName;
+}
+bool TMp3Source::IsVBR() const
+{
+  return FImpl->Layout.IsVBR;
+}
+int32_t TMp3Source::SampleRate() const
+{
+  return FImpl->Layout.SampleRate();
+}
+int32_t TMp3Source::Channels() const
+{
+  return FImpl->Layout.AudioHeader.Channels();
+}
+int32_t TMp3Source::SamplesPerFrame() const
+{
+  return FImpl->Layout.SamplesPerFrame();
+}
+int64_t TMp3Source::SampleCount() const
+{
+  return FImpl->Layout.SampleCount();
+}
+int64_t TMp3Source::SourceSize() const
+{
+  return FImpl->Layout.SourceSize;
+}
+int64_t TMp3Source::TagsEnd() const
+{
+  return FImpl->Layout.TagsEnd;
+}
+int64_t TMp3Source::AudioStart() const
+{
+  return FImpl->Layout.AudioStart;
+}
+int32_t TMp3Source::Id3v1Size() const
+{
+  return FImpl->Layout.Id3v1Size;
+}
 
 double TMp3Source::Duration() const
 {
@@ -271,4 +301,4 @@ void TMp3Source::TCutBatch::Commit()
   FImpl->OpenPieces = 0;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

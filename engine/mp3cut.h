@@ -143,17 +143,17 @@ public:
   // VBR file; "Info" or none, with frames of one bitrate, a CBR one.
   bool IsVBR() const;
   int32_t SampleRate() const;
-  int32_t Channels() const;             // of the first audio frame
-  int32_t SamplesPerFrame() const;      // 1152, or 576 for MPEG-2 and 2.5
-  int64_t SampleCount() const;          // samples a gapless decoder plays
-  double Duration() const;              // SampleCount() / SampleRate(), in seconds
+  int32_t Channels() const;         // of the first audio frame
+  int32_t SamplesPerFrame() const;  // 1152, or 576 for MPEG-2 and 2.5
+  int64_t SampleCount() const;      // samples a gapless decoder plays
+  double Duration() const;          // SampleCount() / SampleRate(), in seconds
   // The sample nearest to a time in seconds (negative times give 0).
   int64_t SampleAt(double Seconds) const;
 
   int64_t SourceSize() const;
-  int64_t TagsEnd() const;              // behind the ID3v2 tags at the start; 0 without
-  int64_t AudioStart() const;           // the first frame: the header frame where there is one
-  int32_t Id3v1Size() const;            // 128 with an ID3v1 tag, else 0
+  int64_t TagsEnd() const;     // behind the ID3v2 tags at the start; 0 without
+  int64_t AudioStart() const;  // the first frame: the header frame where there is one
+  int32_t Id3v1Size() const;   // 128 with an ID3v1 tag, else 0
   // The length in bytes of the frame whose header is at Offset. Throws
   // EFileStreamError ("Stream read error") past the end of the file and
   // EMP3Error NoFrameHeader where no valid frame header is.
@@ -236,4 +236,4 @@ void RemoveTempFilesOnSignals();
 
 using TCutBatch = TMp3Source::TCutBatch;
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -9,24 +9,19 @@ namespace {
 const char* SignalName(int Signal)
 {
   switch (Signal) {
-  case SIGINT:
-    return "SIGINT";
-  case SIGTERM:
-    return "SIGTERM";
+  case SIGINT: return "SIGINT";
+  case SIGTERM: return "SIGTERM";
 #ifdef SIGHUP
-  case SIGHUP:
-    return "SIGHUP";
+  case SIGHUP: return "SIGHUP";
 #endif
 #ifdef SIGXFSZ
-  case SIGXFSZ:
-    return "SIGXFSZ";
+  case SIGXFSZ: return "SIGXFSZ";
 #endif
-  default:
-    return "a signal";
+  default: return "a signal";
   }
 }
 
-} // namespace
+}  // namespace
 
 EInterrupted::EInterrupted(int Signal)
     : std::runtime_error(std::string("Interrupted by ") + SignalName(Signal) + " while the pieces were being named"),
@@ -34,4 +29,4 @@ EInterrupted::EInterrupted(int Signal)
 {
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

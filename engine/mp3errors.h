@@ -129,4 +129,4 @@ private:
   int FSignal;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -80,7 +80,7 @@ TFrameRange FrameRangeOf(int32_t StartSeconds, int32_t EndSeconds, const TMp3Sou
   return {CbrFirst, std::max(Last - 1, CbrFirst)};
 }
 
-} // namespace
+}  // namespace
 
 TMP3::TMP3(const std::string& FileName) : FSource(FileName) {}
 

@@ -13,7 +13,7 @@ void StopIfInterrupted()
     throw EInterrupted(Signal);
 }
 
-} // namespace
+}  // namespace
 
 TPendingPiece::TPendingPiece(const std::string& FileName, const TFolderHandle& Folder, bool ReplaceExisting)
     : Name(FileName), ShownName(Folder.PathOf(FileName)), Replace(ReplaceExisting), File(Folder, ShownName)
@@ -38,4 +38,4 @@ void NameAll(const TPendingPieces& Pieces, const TFolderHandle& Folder, TFolderN
   Naming.Finish();
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

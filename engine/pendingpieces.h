@@ -31,4 +31,4 @@ using TPendingPieces = std::vector<std::unique_ptr<TPendingPiece>>;
 // arrives meanwhile with EInterrupted.
 void NameAll(const TPendingPieces& Pieces, const TFolderHandle& Folder, TFolderNaming& Naming);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int64_t MaxEditedTagsSize = 64 * 1024 * 1024;
 
-} // namespace
+}  // namespace
 
 THeaderFrame SourceHeaderFrame(TCutSource& Source)
 {
@@ -64,8 +64,7 @@ void TPieceWriter::WriteSourceTags(int64_t PlayedSamples)
   std::vector<uint8_t> Tags(static_cast<size_t>(Size));
   FSource.Stream.Seek(0);
   FSource.Stream.ReadExact(Tags.data(), Tags.size());
-  const int64_t Milliseconds =
-      std::llround(static_cast<double>(PlayedSamples) * 1000.0 / FSource.Layout.SampleRate());
+  const int64_t Milliseconds = std::llround(static_cast<double>(PlayedSamples) * 1000.0 / FSource.Layout.SampleRate());
   FWriter.Write(WithPlayingTime(Tags, Milliseconds));
 }
 
@@ -99,7 +98,7 @@ std::string SecondsText(int64_t Sample, int32_t SampleRate)
   return Text;
 }
 
-} // namespace
+}  // namespace
 
 // The frames can run out before the end the analysis measured, where the
 // stream is damaged in between: saying the start lies beyond that end would
@@ -117,4 +116,4 @@ EMP3Error NoFramesFrom(int64_t StartSample, const TStreamLayout& Layout, const s
                    "The piece starts at " + Start + ", at or past the end of the audio (" + End + ")", StartSample);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

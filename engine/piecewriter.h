@@ -80,4 +80,4 @@ private:
 // FramesRunOut before it (the stream is damaged in between).
 EMP3Error NoFramesFrom(int64_t StartSample, const TStreamLayout& Layout, const std::string& FileName);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -14,7 +14,7 @@ int32_t MainDataStart(const TFrameHeader& Header)
   return Header.SideInfoOffset() + Header.SideInfoSize;
 }
 
-} // namespace
+}  // namespace
 
 int32_t MaxMainDataBegin(const TFrameHeader& Header)
 {
@@ -76,4 +76,4 @@ std::vector<uint8_t> BuildReservoirFrame(const uint8_t* Reference, std::span<con
   return Frame;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -50,4 +50,4 @@ private:
 // every granule empty, so it decodes to silence however its main data reads.
 std::vector<uint8_t> BuildReservoirFrame(const uint8_t* Reference, std::span<const uint8_t> Reservoir);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -96,7 +96,7 @@ THeaderFrame HeaderFrameFor(TCutSource& Source, const uint8_t* Reference)
   return BuiltHeaderFrame(Source, Reference);
 }
 
-} // namespace
+}  // namespace
 
 // ffmpeg's mp3 demuxer hands the decoder the samples to skip (delay + 529)
 // with the piece's first frame, and the padding to discard with each frame
@@ -173,4 +173,4 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
   Piece.Finish(Copied, Update);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -5,27 +5,36 @@
 namespace trimbrook {
 
 void RemoveTempFilesOnSignals() {}
-int RegisterTempFile(int, const char*) { return -1; }
+int RegisterTempFile(int, const char*)
+{
+  return -1;
+}
 void UnregisterTempFile(int) {}
-int RegisterTempFolder(const char*) { return -1; }
+int RegisterTempFolder(const char*)
+{
+  return -1;
+}
 void UnregisterTempFolder(int) {}
 TCleanupSignalsHeld::TCleanupSignalsHeld() {}
 TCleanupSignalsHeld::~TCleanupSignalsHeld() {}
-int TakePendingCleanupSignal() { return 0; }
+int TakePendingCleanupSignal()
+{
+  return 0;
+}
 
-} // namespace trimbrook
+}  // namespace trimbrook
 
 #else
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <iterator>
+#include <mutex>
 #include <new>
 
 #include <fcntl.h>
@@ -111,8 +120,7 @@ void InstallHandlers()
 {
   for (const int Signal : CleanupSignals) {
     struct sigaction Current = {};
-    if (::sigaction(Signal, nullptr, &Current) != 0 || (Current.sa_flags & SA_SIGINFO) ||
-        Current.sa_handler != SIG_DFL)
+    if (::sigaction(Signal, nullptr, &Current) != 0 || (Current.sa_flags & SA_SIGINFO) || Current.sa_handler != SIG_DFL)
       continue;
     struct sigaction Cleanup = {};
     Cleanup.sa_handler = RemoveTempFilesAndDie;
@@ -151,7 +159,7 @@ int TakeFreeSlot()
   return -1;
 }
 
-} // namespace
+}  // namespace
 
 void RemoveTempFilesOnSignals()
 {
@@ -237,6 +245,6 @@ int TakePendingCleanupSignal()
   return 0;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook
 
 #endif

@@ -52,4 +52,4 @@ private:
 // program's, delivered as it wants them when the hold ends.
 int TakePendingCleanupSignal();
 
-} // namespace trimbrook
+}  // namespace trimbrook

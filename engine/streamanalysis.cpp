@@ -133,7 +133,8 @@ std::optional<int64_t> TrustedFrameCount(const TStreamLayout& Layout)
 // bytes over the exact mean frame length (padding included).
 int64_t CbrFrameCount(const TStreamLayout& Layout)
 {
-  const double MeanLength = static_cast<double>(Layout.AudioHeader.Bitrate) / 8.0 * Layout.FirstHeader.SecondsPerFrame();
+  const double MeanLength =
+      static_cast<double>(Layout.AudioHeader.Bitrate) / 8.0 * Layout.FirstHeader.SecondsPerFrame();
   return std::llround(static_cast<double>(Layout.AudioEnd - Layout.FirstAudioFrame) / MeanLength);
 }
 
@@ -199,7 +200,7 @@ std::string NoAudioReason(TFileStream& Stream, const TStreamLayout& Layout)
   return Name + " holds no MPEG audio";
 }
 
-} // namespace
+}  // namespace
 
 TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
 {
@@ -231,4 +232,4 @@ TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames)
   return Layout;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

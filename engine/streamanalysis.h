@@ -15,4 +15,4 @@ namespace trimbrook {
 // where the file ends inside its first tag or frame, 'is cut short: ...').
 TStreamLayout AnalyseStream(TFileStream& Stream, TFrameIndex* Frames);
 
-} // namespace trimbrook
+}  // namespace trimbrook

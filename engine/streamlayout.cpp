@@ -17,4 +17,4 @@ int64_t TStreamLayout::PlayedEndOf(int64_t Frames) const
   return std::min(Untrimmed, Untrimmed - Xing->Lame->EncoderPadding + DecoderDelay);
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

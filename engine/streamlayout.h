@@ -27,13 +27,13 @@ struct TStreamLayout {
   // CBR stream's last frame, where only bytes that are no frames follow it.
   int64_t AudioEnd = 0;
   int32_t Id3v1Size = 0;
-  TFrameHeader FirstHeader;     // of the frame at AudioStart
-  TFrameHeader AudioHeader;     // of an audio frame behind the first: the CBR bitrate
-  int64_t SecondAudioFrame = 0; // where frames of that bitrate begin
+  TFrameHeader FirstHeader;         // of the frame at AudioStart
+  TFrameHeader AudioHeader;         // of an audio frame behind the first: the CBR bitrate
+  int64_t SecondAudioFrame = 0;     // where frames of that bitrate begin
   std::optional<TXingHeader> Xing;  // a Xing or Info header frame
   std::optional<TVbriHeader> Vbri;  // a VBRI header frame
-  bool IsVBR = false;           // a Xing or VBRI header, or frames of different bitrates
-  int64_t FrameCount = 0;       // audio frames
+  bool IsVBR = false;               // a Xing or VBRI header, or frames of different bitrates
+  int64_t FrameCount = 0;           // audio frames
   // The stream ends where its encoder ended it, so the LAME padding is real;
   // false for a file cut short (its header frame counts more frames).
   bool Complete = true;
@@ -54,4 +54,4 @@ struct TStreamLayout {
   int64_t SampleCount() const { return PlayedEnd() - Lead() > 0 ? PlayedEnd() - Lead() : 0; }
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

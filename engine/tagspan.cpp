@@ -62,7 +62,7 @@ std::optional<int64_t> Lyrics3v2Start(TFileStream& Stream, int64_t Floor, int64_
   return Start;
 }
 
-} // namespace
+}  // namespace
 
 int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size)
 {
@@ -108,4 +108,4 @@ int64_t TrailingTagsStart(TFileStream& Stream, int64_t Floor, int64_t End)
   return End;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

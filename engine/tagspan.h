@@ -26,4 +26,4 @@ bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size);
 // there are none), none of them reaching before Floor.
 int64_t TrailingTagsStart(TFileStream& Stream, int64_t Floor, int64_t End);
 
-} // namespace trimbrook
+}  // namespace trimbrook

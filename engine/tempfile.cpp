@@ -29,7 +29,7 @@ namespace {
 
 std::atomic<bool> UnnamedTempFiles{true};
 
-} // namespace
+}  // namespace
 
 std::string ShortTempName()
 {
@@ -175,7 +175,7 @@ bool LinkUnnamed(int Handle, int Folder, const std::string& Name)
   return false;
 }
 
-} // namespace
+}  // namespace
 
 TFileStream TTempFile::Open()
 {
@@ -256,16 +256,16 @@ void TTempFile::Sync()
 void TTempFile::SetPermissions(int Bits)
 {
   const mode_t Mode = static_cast<mode_t>(Bits & 0777);
-  const int Result = IsOpen() ? ::fchmod(FStream.Handle(), Mode)
-                                           : ::fchmodat(FFolder.Handle(), FHiddenName.c_str(), Mode, 0);
+  const int Result =
+      IsOpen() ? ::fchmod(FStream.Handle(), Mode) : ::fchmodat(FFolder.Handle(), FHiddenName.c_str(), Mode, 0);
   if (Result != 0)
     throw CreateFailure(FShownName);
 }
 
 bool TTempFile::GiveName(const std::string& Name)
 {
-  const bool Given = FHiddenName.empty() ? LinkUnnamed(FStream.Handle(), FFolder.Handle(), Name)
-                                         : FFolder.Rename(FHiddenName, Name);
+  const bool Given =
+      FHiddenName.empty() ? LinkUnnamed(FStream.Handle(), FFolder.Handle(), Name) : FFolder.Rename(FHiddenName, Name);
   if (!Given && TFolderHandle::NameWasTaken())
     return false;
   if (!Given)
@@ -315,4 +315,4 @@ size_t TempFilesKeptOpen()
 
 #endif
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -77,4 +77,4 @@ size_t TempFilesKeptOpen();
 // stand-in in process.
 void SetUnnamedTempFilesEnabled(bool Enabled);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t ByteCountField = 10;
 constexpr size_t FrameCountField = 14;
 
-} // namespace
+}  // namespace
 
 std::optional<TVbriHeader> ReadVbriHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header)
 {
@@ -25,4 +25,4 @@ std::optional<TVbriHeader> ReadVbriHeader(std::span<const uint8_t> Frame, const 
   return TVbriHeader{ReadBigEndian32(Marker + ByteCountField), ReadBigEndian32(Marker + FrameCountField)};
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -38,4 +38,4 @@ struct TVbriHeader {
 // carries no VBRI marker or is too short for its fields.
 std::optional<TVbriHeader> ReadVbriHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header);
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -59,7 +59,7 @@ TFieldOffsets FieldOffsetsOf(size_t MarkerOffset, uint32_t Flags)
   return Offsets;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -83,7 +83,7 @@ std::optional<TLameExtension> ReadLameExtension(const uint8_t* Bytes, size_t Lam
   return Extension;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TXingHeader> ReadXingHeader(std::span<const uint8_t> Frame, const TFrameHeader& Header)
 {
@@ -117,7 +117,8 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
 {
   uint8_t* Bytes = Frame.data();
   const size_t Length = Frame.size();
-  const TFieldOffsets Offsets = FieldOffsetsOf(Xing.MarkerOffset, ReadBigEndian32(Bytes + Xing.MarkerOffset + MarkerSize));
+  const TFieldOffsets Offsets =
+      FieldOffsetsOf(Xing.MarkerOffset, ReadBigEndian32(Bytes + Xing.MarkerOffset + MarkerSize));
   if (Inside(Offsets.Frames, 4, Length))
     WriteBigEndian32(Bytes + *Offsets.Frames, Update.FrameCount);
   if (Inside(Offsets.Bytes, 4, Length))
@@ -130,8 +131,8 @@ void PatchXingHeader(std::span<uint8_t> Frame, const TXingHeader& Xing, const TX
   const size_t Lame = Xing.Lame->Offset;
   // Gapless players trim the delay from the first frame and the padding from
   // the last; a segment that does not keep those frames must not lose audio.
-  const int32_t Delay = std::clamp(
-      Update.EncoderDelay.value_or(Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0), 0, MaxLameSamples);
+  const int32_t Delay = std::clamp(Update.EncoderDelay.value_or(Update.KeepEncoderDelay ? Xing.Lame->EncoderDelay : 0),
+                                   0, MaxLameSamples);
   const int32_t Padding = std::clamp(
       Update.EncoderPadding.value_or(Update.KeepEncoderPadding ? Xing.Lame->EncoderPadding : 0), 0, MaxLameSamples);
   uint8_t* DelayPadding = Bytes + Lame + LameField::DelayPadding;
@@ -195,4 +196,4 @@ TXingToc TTocBuilder::Build(int64_t ByteCount) const
   return Toc;
 }
 
-} // namespace trimbrook
+}  // namespace trimbrook

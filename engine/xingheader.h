@@ -29,19 +29,19 @@ constexpr size_t MusicLength = 28;   // 4 bytes, big-endian
 constexpr size_t MusicCrc = 32;      // 2 bytes: CRC-16 of the audio frames
 constexpr size_t TagCrc = 34;        // 2 bytes: CRC-16 of the header frame up to here
 constexpr size_t Size = 36;
-} // namespace LameField
+}  // namespace LameField
 
 struct TLameExtension {
-  size_t Offset = 0;            // in the frame
-  int32_t EncoderDelay = 0;     // samples the encoder put before the audio
-  int32_t EncoderPadding = 0;   // samples it put after the audio
+  size_t Offset = 0;                    // in the frame
+  int32_t EncoderDelay = 0;             // samples the encoder put before the audio
+  int32_t EncoderPadding = 0;           // samples it put after the audio
   std::optional<uint32_t> MusicLength;  // bytes: the header frame and the audio frames
-  bool Whole = false;           // all of it lies inside the frame
+  bool Whole = false;                   // all of it lies inside the frame
 };
 
 struct TXingHeader {
-  bool IsInfo = false;          // "Info" rather than "Xing"
-  size_t MarkerOffset = 0;      // in the frame
+  bool IsInfo = false;                 // "Info" rather than "Xing"
+  size_t MarkerOffset = 0;             // in the frame
   std::optional<uint32_t> FrameCount;  // audio frames behind the header frame
   std::optional<uint32_t> ByteCount;   // the header frame and the audio frames
   std::optional<TXingToc> Toc;
@@ -64,7 +64,7 @@ struct TXingUpdate {
   // Set, these are written instead of the source's values or 0.
   std::optional<int32_t> EncoderDelay;
   std::optional<int32_t> EncoderPadding;
-  uint16_t MusicCrc = 0;            // LameTagCrc of the audio frames behind the header frame
+  uint16_t MusicCrc = 0;  // LameTagCrc of the audio frames behind the header frame
 };
 
 // Rewrites the fields that Xing says are present, and the LAME extension's
@@ -101,4 +101,4 @@ private:
   int64_t FCount = 0;
 };
 
-} // namespace trimbrook
+}  // namespace trimbrook

@@ -38,87 +38,113 @@ namespace {
 // makes, yet well inside the 32-bit seconds the engine takes.
 constexpr int32_t MaxDerivedSeconds = 1 << 24;
 
-[[noreturn]] void Fail(const char* What, const std::string& Detail = {}) {
+[[noreturn]] void Fail(const char* What, const std::string& Detail = {})
+{
   std::fprintf(stderr, "mp3_fuzzer: %s %s\n", What, Detail.c_str());
   std::abort();
 }
 
 // Each fuzzing process works in a private folder, in memory where the system
 // offers it, so parallel jobs never meet and the disk is not worn.
-fs::path TempBase() {
-  if (const char* Dir = std::getenv("TMPDIR"); Dir && *Dir) return Dir;
-  if (fs::is_directory("/dev/shm")) return "/dev/shm";
+fs::path TempBase()
+{
+  if (const char* Dir = std::getenv("TMPDIR"); Dir && *Dir)
+    return Dir;
+  if (fs::is_directory("/dev/shm"))
+    return "/dev/shm";
   return fs::temp_directory_path();
 }
 
 struct Workspace {
   fs::path Root, Source, OutFolder, Target;
 
-  Workspace() {
+  Workspace()
+  {
     std::string Pattern = (TempBase() / "trimbrook-fuzz-XXXXXX").string();
-    if (!mkdtemp(Pattern.data())) Fail("cannot create a work folder in", TempBase().string());
+    if (!mkdtemp(Pattern.data()))
+      Fail("cannot create a work folder in", TempBase().string());
     Root = Pattern;
     Source = Root / "source.mp3";
     OutFolder = Root / "out";
     Target = OutFolder / "cut.mp3";
     fs::create_directory(OutFolder);
   }
-  ~Workspace() {
+  ~Workspace()
+  {
     std::error_code Ignored;
     fs::remove_all(Root, Ignored);
   }
 };
 
-Workspace& Work() {
+Workspace& Work()
+{
   static Workspace W;
   return W;
 }
 
-void WriteFile(const fs::path& Path, const uint8_t* Data, size_t Size) {
+void WriteFile(const fs::path& Path, const uint8_t* Data, size_t Size)
+{
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-  if (!Out) Fail("cannot write the input to", Path.string());
+  if (!Out)
+    Fail("cannot write the input to", Path.string());
 }
 
-std::vector<uint8_t> ReadFile(const fs::path& Path) {
+std::vector<uint8_t> ReadFile(const fs::path& Path)
+{
   std::ifstream In(Path, std::ios::binary);
   return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> FolderEntries(const fs::path& Folder) {
+std::vector<std::string> FolderEntries(const fs::path& Folder)
+{
   std::vector<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder)) Names.push_back(Entry.path().filename().string());
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename().string());
   return Names;
 }
 
-std::string Joined(const std::vector<std::string>& Names) {
+std::string Joined(const std::vector<std::string>& Names)
+{
   std::string Text;
-  for (const auto& Name : Names) Text += Name + " ";
+  for (const auto& Name : Names)
+    Text += Name + " ";
   return Text;
 }
 
 // The lowest free descriptor number: it rises when an input leaves a file open.
-int LowestFreeDescriptor() {
+int LowestFreeDescriptor()
+{
   int Fd = open("/dev/null", O_RDONLY);
-  if (Fd >= 0) close(Fd);
+  if (Fd >= 0)
+    close(Fd);
   return Fd;
 }
 
-int32_t ToSeconds(double Seconds) {
-  if (!std::isfinite(Seconds) || Seconds <= 0) return 0;
+int32_t ToSeconds(double Seconds)
+{
+  if (!std::isfinite(Seconds) || Seconds <= 0)
+    return 0;
   return Seconds >= MaxDerivedSeconds ? MaxDerivedSeconds : static_cast<int32_t>(Seconds);
 }
 
-void ExerciseGetters(TMP3& Mp3) {
+void ExerciseGetters(TMP3& Mp3)
+{
   volatile double Sink = Mp3.Duration() + Mp3.SecondsPerFrame();
   Sink = Sink + static_cast<double>(Mp3.AudioStart() + Mp3.Id3v1Size() + Mp3.SourceSize() + Mp3.IsVBR());
   Sink = Sink + static_cast<double>(Mp3.FileName().size());
 }
 
-void ExerciseFrameLengths(TMP3& Mp3, int64_t Size, FuzzedDataProvider& Choice) {
-  const std::array<int64_t, 8> Offsets = {
-      Mp3.AudioStart(), Mp3.AudioStart() + 1, 0, Size / 2, Size - 4, Size, -1,
-      Choice.ConsumeIntegralInRange<int64_t>(-8, Size + 8)};
+void ExerciseFrameLengths(TMP3& Mp3, int64_t Size, FuzzedDataProvider& Choice)
+{
+  const std::array<int64_t, 8> Offsets = {Mp3.AudioStart(),
+                                          Mp3.AudioStart() + 1,
+                                          0,
+                                          Size / 2,
+                                          Size - 4,
+                                          Size,
+                                          -1,
+                                          Choice.ConsumeIntegralInRange<int64_t>(-8, Size + 8)};
   for (int64_t Offset : Offsets) {
     try {
       Mp3.FrameLengthAt(Offset);
@@ -132,7 +158,8 @@ struct TCut {
   bool IncludeTags;
   TCutLayout Layout;
 
-  std::string Text() const {
+  std::string Text() const
+  {
     return std::to_string(Start) + ".." + std::to_string(End) + (IncludeTags ? " with tags" : "") +
            (Layout == TCutLayout::FramesOnly ? " frames only" : "");
   }
@@ -140,7 +167,8 @@ struct TCut {
 
 // One cut into an empty output folder. Afterwards the folder holds exactly
 // the finished target when the cut reported success, and nothing otherwise.
-void CheckedWrite(const std::string& What, const std::function<bool()>& Write) {
+void CheckedWrite(const std::string& What, const std::function<bool()>& Write)
+{
   const Workspace& W = Work();
   bool Written = false;
   try {
@@ -150,7 +178,8 @@ void CheckedWrite(const std::string& What, const std::function<bool()>& Write) {
   const auto Left = FolderEntries(W.OutFolder);
   if (Written && (Left.size() != 1 || Left[0] != W.Target.filename()))
     Fail("a successful cut left the wrong files:", What + ": " + Joined(Left));
-  if (!Written && !Left.empty()) Fail("a failed or empty cut left files behind:", What + ": " + Joined(Left));
+  if (!Written && !Left.empty())
+    Fail("a failed or empty cut left files behind:", What + ": " + Joined(Left));
   if (Written) {
     // Whatever the source, what we wrote opens again.
     try {
@@ -163,7 +192,8 @@ void CheckedWrite(const std::string& What, const std::function<bool()>& Write) {
   }
 }
 
-void CheckedCut(TMP3& Mp3, const TCut& Cut) {
+void CheckedCut(TMP3& Mp3, const TCut& Cut)
+{
   CheckedWrite(Cut.Text(), [&] {
     return Mp3.SaveSegment(Work().Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::ReplaceExisting,
                            Cut.Layout);
@@ -172,7 +202,8 @@ void CheckedCut(TMP3& Mp3, const TCut& Cut) {
 
 // A piece at sample positions that the input picks, through the interface
 // that cuts one analysed file many times.
-void CheckedSampleCut(TMP3& Mp3, FuzzedDataProvider& Choice) {
+void CheckedSampleCut(TMP3& Mp3, FuzzedDataProvider& Choice)
+{
   const int64_t Count = Mp3.Source().SampleCount();
   TCutRequest Request;
   Request.Start = Choice.ConsumeIntegralInRange<int64_t>(-1, Count + 1);
@@ -186,18 +217,20 @@ void CheckedSampleCut(TMP3& Mp3, FuzzedDataProvider& Choice) {
 }
 
 // A cut that must not replace an existing file leaves it exactly as it was.
-void CheckedKeepExisting(TMP3& Mp3, const TCut& Cut) {
+void CheckedKeepExisting(TMP3& Mp3, const TCut& Cut)
+{
   const Workspace& W = Work();
   static constexpr uint8_t Existing[] = {'k', 'e', 'e', 'p'};
   WriteFile(W.Target, Existing, sizeof Existing);
   bool Written = false;
   try {
-    Written = Mp3.SaveSegment(W.Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::KeepExisting,
-                              Cut.Layout);
+    Written =
+        Mp3.SaveSegment(W.Target.string(), Cut.Start, Cut.End, Cut.IncludeTags, TTargetMode::KeepExisting, Cut.Layout);
   } catch (const std::exception&) {
   }
   const auto Left = FolderEntries(W.OutFolder);
-  if (Written) Fail("a cut replaced an existing file it had to keep:", Cut.Text());
+  if (Written)
+    Fail("a cut replaced an existing file it had to keep:", Cut.Text());
   if (Left.size() != 1 || ReadFile(W.Target) != std::vector<uint8_t>(std::begin(Existing), std::end(Existing)))
     Fail("a cut refused for an existing target changed the folder:", Cut.Text() + ": " + Joined(Left));
   fs::remove(W.Target);
@@ -205,7 +238,8 @@ void CheckedKeepExisting(TMP3& Mp3, const TCut& Cut) {
 
 // The whole file, a stretch that runs past its end, and one the input picks,
 // in both layouts, with and without the tags.
-void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
+void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice)
+{
   const int32_t Whole = ToSeconds(Mp3.Duration());
   CheckedCut(Mp3, {0, Whole, false, TCutLayout::SampleExact});
   CheckedCut(Mp3, {Whole / 2, Whole + 1, true, TCutLayout::FramesOnly});
@@ -218,20 +252,24 @@ void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice) {
 }
 
 // Writing a segment over the file it is cut from would destroy the source.
-void ExerciseSelfTarget(TMP3& Mp3) {
+void ExerciseSelfTarget(TMP3& Mp3)
+{
   bool Written = false;
   try {
     Written = Mp3.SaveSegment(Work().Source.string(), 0, 1, false);
   } catch (const std::exception&) {
   }
-  if (Written) Fail("a cut was written over its own source");
+  if (Written)
+    Fail("a cut was written over its own source");
   const auto Left = FolderEntries(Work().Root);
-  if (Left.size() != 2) Fail("a refused cut left files beside the source:", Joined(Left));
+  if (Left.size() != 2)
+    Fail("a refused cut left files beside the source:", Joined(Left));
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
   const Workspace& W = Work();
   const int FreeDescriptor = LowestFreeDescriptor();
 
@@ -247,7 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Refusing the file is a fine answer; the checks below still hold.
   }
 
-  if (ReadFile(W.Source) != std::vector<uint8_t>(Data, Data + Size)) Fail("the source file was changed");
-  if (LowestFreeDescriptor() != FreeDescriptor) Fail("a file was left open");
+  if (ReadFile(W.Source) != std::vector<uint8_t>(Data, Data + Size))
+    Fail("the source file was changed");
+  if (LowestFreeDescriptor() != FreeDescriptor)
+    Fail("a file was left open");
   return 0;
 }

@@ -46,27 +46,32 @@ constexpr int64_t AudioSeconds = 3600;
 constexpr double MaxTimeSeconds = 100000.0 * 3600 + 1;
 constexpr size_t MaxNameBytes = 255;
 
-[[noreturn]] void Fail(const char* What, const std::string& Detail = {}) {
+[[noreturn]] void Fail(const char* What, const std::string& Detail = {})
+{
   std::fprintf(stderr, "text_fuzzer: %s %s\n", What, Detail.c_str());
   std::abort();
 }
 
 // The lowest free descriptor number: it rises when an input leaves a file open.
-int LowestFreeDescriptor() {
+int LowestFreeDescriptor()
+{
   int Fd = open("/dev/null", O_RDONLY);
-  if (Fd >= 0) close(Fd);
+  if (Fd >= 0)
+    close(Fd);
   return Fd;
 }
 
 // What stderr is: libcue's output is redirected around each parse, and
 // must come back to where it was.
-ino_t StderrInode() {
+ino_t StderrInode()
+{
   struct stat Status {};
   fstat(STDERR_FILENO, &Status);
   return Status.st_ino;
 }
 
-bool IsControl(const std::string& Text, size_t At) {
+bool IsControl(const std::string& Text, size_t At)
+{
   const auto Byte = static_cast<unsigned char>(Text[At]);
   return Byte < 0x20 || Byte == 0x7F ||
          (Byte == 0xC2 && At + 1 < Text.size() && static_cast<unsigned char>(Text[At + 1]) >= 0x80 &&
@@ -74,21 +79,23 @@ bool IsControl(const std::string& Text, size_t At) {
 }
 
 // Text for the terminal: nothing a terminal obeys but the line ends.
-void CheckShown(const std::string& Shown, const char* What) {
+void CheckShown(const std::string& Shown, const char* What)
+{
   for (size_t i = 0; i < Shown.size(); ++i)
-    if (Shown[i] != '\n' && IsControl(Shown, i)) Fail(What, "holds a control character: " + Printable(Shown));
+    if (Shown[i] != '\n' && IsControl(Shown, i))
+      Fail(What, "holds a control character: " + Printable(Shown));
 }
 
 // Runs a parse; a refusal must name its line, or say there is no track.
 template <typename TResult>
-bool Parsed(const std::function<TResult()>& Parse, TResult& Result, size_t Size) {
+bool Parsed(const std::function<TResult()>& Parse, TResult& Result, size_t Size)
+{
   try {
     Result = Parse();
     return true;
   } catch (const EInputError& Error) {
     const std::string Named = std::string(TextName) + ", line " + std::to_string(Error.Line()) + ": ";
-    if (Error.Line() < 1 || static_cast<size_t>(Error.Line()) > Size + 1 ||
-        std::string(Error.what()).find(Named) != 0)
+    if (Error.Line() < 1 || static_cast<size_t>(Error.Line()) > Size + 1 || std::string(Error.what()).find(Named) != 0)
       Fail("an error names no line of the text:", Error.what());
     CheckShown(Printable(Error.what()), "an error");
   } catch (const ENoTrack&) {
@@ -98,14 +105,17 @@ bool Parsed(const std::function<TResult()>& Parse, TResult& Result, size_t Size)
   return false;
 }
 
-TSourceClock ClockFor(size_t Size) {
+TSourceClock ClockFor(size_t Size)
+{
   const int32_t Rate = Rates[Size % std::size(Rates)];
   return {Rate, Rate * AudioSeconds + static_cast<int64_t>(Size),
           [Rate](double Seconds) { return std::llround(std::max(0.0, Seconds) * Rate); }};
 }
 
-void CheckPieces(const TSplitPlan& Plan, const TSourceClock& Clock) {
-  if (Plan.Pieces.empty()) Fail("a plan without pieces");
+void CheckPieces(const TSplitPlan& Plan, const TSourceClock& Clock)
+{
+  if (Plan.Pieces.empty())
+    Fail("a plan without pieces");
   int64_t Before = 0;
   for (const auto& Piece : Plan.Pieces) {
     if (Piece.Start < Before || Piece.End <= Piece.Start || Piece.End > Clock.SampleCount)
@@ -116,37 +126,48 @@ void CheckPieces(const TSplitPlan& Plan, const TSourceClock& Clock) {
   }
 }
 
-void CheckName(const std::string& Name, const std::string& Template) {
+void CheckName(const std::string& Name, const std::string& Template)
+{
   const std::string Detail = "\"" + Printable(Name) + "\" from \"" + Printable(Template) + "\"";
-  if (!Name.ends_with(".mp3") || Name.size() == 4) Fail("an empty name:", Detail);
-  if (Name.front() == '.') Fail("a hidden name:", Detail);
-  if (Name.size() > MaxNameBytes) Fail("a name too long for a file system:", Detail);
+  if (!Name.ends_with(".mp3") || Name.size() == 4)
+    Fail("an empty name:", Detail);
+  if (Name.front() == '.')
+    Fail("a hidden name:", Detail);
+  if (Name.size() > MaxNameBytes)
+    Fail("a name too long for a file system:", Detail);
   for (size_t i = 0; i < Name.size(); ++i)
-    if (Name[i] == '/' || IsControl(Name, i)) Fail("a name with a separator or control character:", Detail);
+    if (Name[i] == '/' || IsControl(Name, i))
+      Fail("a name with a separator or control character:", Detail);
 }
 
 // Names of every piece by each template, and the dry run's table of them.
-void CheckNamesAndTable(const TSplitPlan& Plan, const TSourceClock& Clock, const std::vector<std::string>& Templates) {
+void CheckNamesAndTable(const TSplitPlan& Plan, const TSourceClock& Clock, const std::vector<std::string>& Templates)
+{
   const int64_t Count = static_cast<int64_t>(Plan.Pieces.size());
   std::vector<TPlannedPiece> Planned;
   for (int64_t n = 1; n <= Count; ++n) {
     const TPiece& Piece = Plan.Pieces[static_cast<size_t>(n - 1)];
     const TNameFields Fields{PieceNumber(n, Count), Piece.Title, Piece.Performer, Plan.Album.Title, "source"};
-    for (const auto& Template : Templates) CheckName(PieceFileName(Template, Fields), Template);
+    for (const auto& Template : Templates)
+      CheckName(PieceFileName(Template, Fields), Template);
     Planned.push_back({n, Piece.Start, Piece.End, PieceFileName(Templates.front(), Fields), Piece.Title, n % 2 == 0});
   }
   CheckShown(PlanTable(Planned, Clock.SampleRate), "the dry run's table");
 }
 
-void CheckTime(const std::string& Text) {
+void CheckTime(const std::string& Text)
+{
   const auto Time = TryParseCutTime(Text);
-  if (!Time) return;
+  if (!Time)
+    return;
   if (!Time->ToEnd && (!std::isfinite(Time->Seconds) || Time->Seconds < 0 || Time->Seconds > MaxTimeSeconds))
     Fail("a time out of range:", Printable(Text));
-  if (ParseCutTime(Text) != *Time) Fail("the two time parsers disagree:", Printable(Text));
+  if (ParseCutTime(Text) != *Time)
+    Fail("the two time parsers disagree:", Printable(Text));
 }
 
-std::vector<std::string> TemplatesFor(const std::string& FirstLine) {
+std::vector<std::string> TemplatesFor(const std::string& FirstLine)
+{
   std::vector<std::string> Templates = {DefaultNameTemplate, "{title}", "{artist} - {album} - {title}", ".{n}"};
   try {
     CheckNameTemplate(FirstLine);
@@ -156,29 +177,36 @@ std::vector<std::string> TemplatesFor(const std::string& FirstLine) {
   return Templates;
 }
 
-void ExerciseCueSheet(const std::string& Text, const TSourceClock& Clock, const std::vector<std::string>& Templates) {
+void ExerciseCueSheet(const std::string& Text, const TSourceClock& Clock, const std::vector<std::string>& Templates)
+{
   TCueSheet Sheet;
-  if (!Parsed<TCueSheet>([&] { return ParseCueSheet(Text, TextName); }, Sheet, Text.size())) return;
-  if (Sheet.Tracks.empty()) Fail("a sheet read without tracks");
+  if (!Parsed<TCueSheet>([&] { return ParseCueSheet(Text, TextName); }, Sheet, Text.size()))
+    return;
+  if (Sheet.Tracks.empty())
+    Fail("a sheet read without tracks");
   TSplitPlan Plan;
-  if (!Parsed<TSplitPlan>([&] { return PlanFromCueSheet(Sheet, TextName, Clock); }, Plan, Text.size())) return;
+  if (!Parsed<TSplitPlan>([&] { return PlanFromCueSheet(Sheet, TextName, Clock); }, Plan, Text.size()))
+    return;
   CheckPieces(Plan, Clock);
   CheckNamesAndTable(Plan, Clock, Templates);
 }
 
-void ExerciseTrackList(const std::string& Text, const TSourceClock& Clock, const std::vector<std::string>& Templates) {
+void ExerciseTrackList(const std::string& Text, const TSourceClock& Clock, const std::vector<std::string>& Templates)
+{
   std::vector<TListedTrack> Tracks;
   if (!Parsed<std::vector<TListedTrack>>([&] { return ParseTrackList(Text, TextName); }, Tracks, Text.size()))
     return;
   TSplitPlan Plan;
-  if (!Parsed<TSplitPlan>([&] { return PlanFromTrackList(Tracks, TextName, Clock); }, Plan, Text.size())) return;
+  if (!Parsed<TSplitPlan>([&] { return PlanFromTrackList(Tracks, TextName, Clock); }, Plan, Text.size()))
+    return;
   CheckPieces(Plan, Clock);
   CheckNamesAndTable(Plan, Clock, Templates);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
   static const ino_t Stderr = StderrInode();
   const int FreeDescriptor = LowestFreeDescriptor();
 
@@ -191,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ExerciseCueSheet(Text, Clock, Templates);
   ExerciseTrackList(Text, Clock, Templates);
 
-  if (StderrInode() != Stderr) Fail("stderr was not given back after libcue");
-  if (LowestFreeDescriptor() != FreeDescriptor) Fail("a file was left open");
+  if (StderrInode() != Stderr)
+    Fail("stderr was not given back after libcue");
+  if (LowestFreeDescriptor() != FreeDescriptor)
+    Fail("a file was left open");
   return 0;
 }

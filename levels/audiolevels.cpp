@@ -85,7 +85,7 @@ private:
   bool FVaries = false;
 };
 
-} // namespace
+}  // namespace
 
 TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, const std::atomic<bool>* Cancel,
                             const std::function<void(const TLevelEnvelope&)>& Progress)

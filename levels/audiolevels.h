@@ -31,15 +31,16 @@ struct TDamage {
 struct TLevelEnvelope {
   int32_t SampleRate = 0;
   int64_t SamplesPerBin = 0;
-  int64_t SampleCount = 0;      // samples decoded (the whole file once finished)
-  std::vector<float> Peak;      // per bin of SamplesPerBin samples: the largest |sample| over all channels, 0..1 of full scale
+  int64_t SampleCount = 0;  // samples decoded (the whole file once finished)
+  std::vector<float>
+      Peak;  // per bin of SamplesPerBin samples: the largest |sample| over all channels, 0..1 of full scale
   std::vector<TDamage> Damage;  // in order
 };
 
-// Decodes the file with libmpg123 in gapless mode, so sample 0 is the first sample a gapless decoder plays: the numbering
-// of TMp3Source (engine/mp3cut.h). Progress, if given, is called every so often with the envelope so far; when *Cancel
-// becomes true the decoding stops at once and what was decoded is returned. Throws std::runtime_error with a clear message
-// when the file cannot be decoded.
+// Decodes the file with libmpg123 in gapless mode, so sample 0 is the first sample a gapless decoder plays: the
+// numbering of TMp3Source (engine/mp3cut.h). Progress, if given, is called every so often with the envelope so far;
+// when *Cancel becomes true the decoding stops at once and what was decoded is returned. Throws std::runtime_error with
+// a clear message when the file cannot be decoded.
 //
 // Progress is called on the decoding thread about ten times a second of
 // decoding and once more at the end; its envelope's last bin may still be
@@ -50,7 +51,10 @@ TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin,
                             const std::atomic<bool>* Cancel = nullptr,
                             const std::function<void(const TLevelEnvelope&)>& Progress = {});
 
-struct TSilence { int64_t Start = 0; int64_t End = 0; };   // samples [Start, End)
+struct TSilence {
+  int64_t Start = 0;
+  int64_t End = 0;
+};  // samples [Start, End)
 
 // The stretches of at least MinSeconds whose every bin peaks below ThresholdDbfs (e.g. -50.0).
 // Each silence starts and ends at bin boundaries; the last one may end at
@@ -73,5 +77,4 @@ std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double Threshol
 // whose small frames borrow from far back, would read as silence.
 // SampleCount is libmpg123's estimate of the file's length. Cancel and
 // errors as in DecodeLevels.
-TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches,
-                            const std::atomic<bool>* Cancel = nullptr);
+TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches, const std::atomic<bool>* Cancel = nullptr);

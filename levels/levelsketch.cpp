@@ -34,7 +34,7 @@ float StretchPeak(TMpg123Decoder& Decoder)
   return std::min(Peak, 1.0f);
 }
 
-} // namespace
+}  // namespace
 
 TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches, const std::atomic<bool>* Cancel)
 {
@@ -44,7 +44,7 @@ TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches, const st
   TLevelEnvelope Levels;
   const int64_t Length = Decoder.Length();
   if (Length <= 0)
-    return Levels; // nothing to spread the places over: the full decoding will tell
+    return Levels;  // nothing to spread the places over: the full decoding will tell
   // A short file gets fewer places, so that stretches never overlap.
   const int64_t Places = std::clamp<int64_t>(Length / StretchSamples, 1, Stretches);
   Levels.SamplesPerBin = (Length + Places - 1) / Places;
@@ -60,7 +60,7 @@ TLevelEnvelope SketchLevels(const std::string& FileName, int Stretches, const st
       Levels.Peak[static_cast<size_t>(Place)] = StretchPeak(Decoder);
     } catch (const EDecodeError&) {
       if (Place == 0)
-        throw; // not a file this decoder can read at all
+        throw;  // not a file this decoder can read at all
       // A damaged place stays silent in the sketch; the full decoding shows it.
     }
     if (Levels.SampleRate == 0)

@@ -50,7 +50,7 @@ void InitLibrary()
     throw EDecodeError(std::string("libmpg123 cannot start: ") + mpg123_plain_strerror(Status));
 }
 
-} // namespace
+}  // namespace
 
 TMpg123Decoder::TInput::TInput(const std::string& FileName) : FBuffer(ReadBufferBytes)
 {
@@ -181,10 +181,8 @@ bool TMpg123Decoder::NextFrame(TFrame& Frame)
       Frame.Values = Bytes / sizeof(float);
       Frame.Channels = FChannels;
       return true;
-    case MPG123_DONE:
-      return false;
-    default:
-      Fail(mpg123_strerror(FHandle));
+    case MPG123_DONE: return false;
+    default: Fail(mpg123_strerror(FHandle));
     }
   }
 }

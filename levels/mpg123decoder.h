@@ -51,13 +51,13 @@ public:
     explicit TInput(const std::string& FileName);
     TInput(const TInput&) = delete;
     TInput& operator=(const TInput&) = delete;
-    ptrdiff_t Read(unsigned char* Buffer, size_t Bytes); // -1 on a read error
-    int64_t Seek(int64_t Offset, int Whence);            // -1 before the start
+    ptrdiff_t Read(unsigned char* Buffer, size_t Bytes);  // -1 on a read error
+    int64_t Seek(int64_t Offset, int Whence);             // -1 before the start
 
   private:
     std::ifstream FFile;
     std::vector<unsigned char> FBuffer;
-    int64_t FHeldFrom = 0; // the file's bytes [FHeldFrom, FHeldFrom + FHeld) are in FBuffer
+    int64_t FHeldFrom = 0;  // the file's bytes [FHeldFrom, FHeldFrom + FHeld) are in FBuffer
     size_t FHeld = 0;
     int64_t FPosition = 0;
     int64_t FSize = -1;

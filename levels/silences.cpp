@@ -19,7 +19,7 @@ std::vector<bool> DamagedBins(const TLevelEnvelope& Levels)
   return Damaged;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TSilence> FindSilences(const TLevelEnvelope& Levels, double ThresholdDbfs, double MinSeconds)
 {

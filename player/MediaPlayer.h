@@ -6,11 +6,11 @@
 
 // Values returned by TMediaPlayer::PlayState().
 enum TPlayState : int {
-  psUndefined = 0, // no file set
-  psStopped = 1,   // no longer playing: stopped, or at the end of the media
+  psUndefined = 0,  // no file set
+  psStopped = 1,    // no longer playing: stopped, or at the end of the media
   psPaused = 2,
   psPlaying = 3,
-  psReady = 10,    // a file is loaded and has not been played yet
+  psReady = 10,  // a file is loaded and has not been played yet
 };
 
 // Every operation may throw a std::runtime_error carrying the backend's
@@ -19,11 +19,11 @@ class TMediaPlayer {
 public:
   virtual ~TMediaPlayer() = default;
 
-  virtual void SetAutoStart(bool AutoStart) = 0;    // false: SetURL only loads
-  virtual void SetURL(const QString& FileName) = 0; // the file to play
-  virtual int PlayState() = 0;                      // a TPlayState value
-  virtual void Play() = 0;                          // from the current position
-  virtual void Pause() = 0;                         // keeps the position
-  virtual double CurrentPosition() = 0;             // seconds from the start
+  virtual void SetAutoStart(bool AutoStart) = 0;     // false: SetURL only loads
+  virtual void SetURL(const QString& FileName) = 0;  // the file to play
+  virtual int PlayState() = 0;                       // a TPlayState value
+  virtual void Play() = 0;                           // from the current position
+  virtual void Pause() = 0;                          // keeps the position
+  virtual double CurrentPosition() = 0;              // seconds from the start
   virtual void SetCurrentPosition(double Seconds) = 0;
 };

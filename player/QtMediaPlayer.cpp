@@ -16,7 +16,7 @@ constexpr int LoadTimeoutMs = 5000;
 // How long a seek waits for the backend to learn the file's duration.
 constexpr int SeekableTimeoutMs = 1000;
 
-} // namespace
+}  // namespace
 
 void SelectMediaBackend()
 {
@@ -157,7 +157,7 @@ void TQtMediaPlayer::SetURL(const QString& FileName)
     if (File)
       FFailure = File->errorString();
   }
-  FFile = std::move(File); // the previous file closes once the player has let go of it
+  FFile = std::move(File);  // the previous file closes once the player has let go of it
   if (FAutoStart)
     Play();
 }
@@ -168,14 +168,11 @@ int TQtMediaPlayer::PlayState()
   if (!FFile)
     return psUndefined;
   if (!FFailure.isEmpty())
-    return psStopped; // nothing plays, whatever the backend's state says
+    return psStopped;  // nothing plays, whatever the backend's state says
   switch (FPlayer.playbackState()) {
-  case QMediaPlayer::PlayingState:
-    return psPlaying;
-  case QMediaPlayer::PausedState:
-    return psPaused;
-  case QMediaPlayer::StoppedState:
-    break;
+  case QMediaPlayer::PlayingState: return psPlaying;
+  case QMediaPlayer::PausedState: return psPaused;
+  case QMediaPlayer::StoppedState: break;
   }
   return FStarted ? psStopped : psReady;
 }
@@ -203,7 +200,7 @@ double TQtMediaPlayer::CurrentPosition()
 {
   ReportFailure(false);
   if (FPendingSeek)
-    return *FPendingSeek / 1000.0; // where playback is about to be
+    return *FPendingSeek / 1000.0;  // where playback is about to be
   return FPlayer.position() / 1000.0;
 }
 

@@ -39,12 +39,12 @@ private:
 
   // Declared in this order so that the player goes before its output and
   // before the file it reads.
-  std::unique_ptr<QFile> FFile; // the file set, open for the player; none when no file is set
+  std::unique_ptr<QFile> FFile;  // the file set, open for the player; none when no file is set
   QAudioOutput FAudioOutput;
   QMediaPlayer FPlayer;
   bool FAutoStart = false;
-  bool FStarted = false;     // played since the file was set: tells stopped from ready
-  QString FFailure;          // the backend's first error for the current file
+  bool FStarted = false;  // played since the file was set: tells stopped from ready
+  QString FFailure;       // the backend's first error for the current file
   bool FFailureReported = false;
-  std::optional<qint64> FPendingSeek; // ms: a seek waiting for the backend to know the duration
+  std::optional<qint64> FPendingSeek;  // ms: a seek waiting for the backend to know the duration
 };

@@ -32,7 +32,7 @@ QString StoreFileName()
          QLatin1String(AppSettingsOrganization) + u'/' + QLatin1String(AppSettingsApplication) + ".conf";
 #else
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization, AppSettingsApplication)
-    .fileName();
+      .fileName();
 #endif
 }
 
@@ -44,8 +44,8 @@ void RefuseStoreThatIsNoFile()
   const QFileInfo Store(StoreFileName());
   if (Store.exists() && !Store.isFile())
     throw ESettingsNotAFile(QStringLiteral("The settings in '%1' are not a file; the defaults are used")
-                              .arg(QDir::toNativeSeparators(Store.filePath()))
-                              .toStdString());
+                                .arg(QDir::toNativeSeparators(Store.filePath()))
+                                .toStdString());
 #endif
 }
 
@@ -54,16 +54,14 @@ void RefuseStoreThatIsNoFile()
 QVariant ReadValue(const char* ValueName)
 {
   RefuseStoreThatIsNoFile();
-  QSettings Settings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization,
-                     AppSettingsApplication);
+  QSettings Settings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization, AppSettingsApplication);
   // The program's own store only: without this QSettings would also answer
   // from an organisation-wide file and from the system's folders.
   Settings.setFallbacksEnabled(false);
   const QVariant Value = Settings.value(QLatin1String(ValueName));
   const QString Where = QDir::toNativeSeparators(Settings.fileName());
   switch (Settings.status()) {
-  case QSettings::NoError:
-    return Value;
+  case QSettings::NoError: return Value;
   case QSettings::AccessError:
     throw ESettingsError(QStringLiteral("Cannot read the settings in '%1'").arg(Where).toStdString());
   case QSettings::FormatError:
@@ -77,8 +75,7 @@ QVariant ReadValue(const char* ValueName)
 // The registry sets a value in one step; nothing can be left half-written.
 void WriteValue(const char* ValueName, const QVariant& Value)
 {
-  QSettings Settings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization,
-                     AppSettingsApplication);
+  QSettings Settings(QSettings::NativeFormat, QSettings::UserScope, AppSettingsOrganization, AppSettingsApplication);
   Settings.setValue(QLatin1String(ValueName), Value);
   Settings.sync();
   if (Settings.status() != QSettings::NoError)
@@ -102,8 +99,7 @@ TValueMap AllValues(const QSettings& Settings)
 bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
 {
   QFile File(FileName);
-  return File.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-         File.write(Bytes) == Bytes.size() && File.flush();
+  return File.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && File.write(Bytes) == Bytes.size() && File.flush();
 }
 
 // The store's bytes as they are now, copied into the draft.
@@ -123,8 +119,7 @@ bool CopyStore(const QString& Store, const QString& Draft)
 
 // Sets the value in the draft through QSettings. Expected receives every
 // value the draft should hold afterwards, as they read back from the text.
-bool SetInDraft(const QString& Draft, const QString& Name, const QVariant& Value,
-                TValueMap& Expected)
+bool SetInDraft(const QString& Draft, const QString& Name, const QVariant& Value, TValueMap& Expected)
 {
   QSettings Writer(Draft, QSettings::IniFormat);
   Expected = AllValues(Writer);
@@ -181,7 +176,7 @@ void WriteValue(const char* ValueName, const QVariant& Value)
   const QString Folder = QFileInfo(Store).absolutePath();
   if (!QDir().mkpath(Folder))
     FailToSet(ValueName);
-  QTemporaryDir Work(Folder + QStringLiteral("/.Trimbrook-XXXXXX")); // removed on return
+  QTemporaryDir Work(Folder + QStringLiteral("/.Trimbrook-XXXXXX"));  // removed on return
   const QString Draft = Work.filePath(QStringLiteral("draft.conf"));
   const QString Checked = Work.filePath(QStringLiteral("checked.conf"));
   TValueMap Expected;
@@ -194,7 +189,7 @@ void WriteValue(const char* ValueName, const QVariant& Value)
 
 #endif
 
-} // namespace
+}  // namespace
 
 namespace SettingsStore {
 
@@ -223,11 +218,8 @@ std::optional<bool> ReadIncludeID3()
   case QMetaType::UInt:
   case QMetaType::LongLong:
   case QMetaType::ULongLong:
-  case QMetaType::QString:
-    Number = Value.toLongLong(&IsInteger);
-    break;
-  default:
-    break;
+  case QMetaType::QString: Number = Value.toLongLong(&IsInteger); break;
+  default: break;
   }
   if (!IsInteger)
     Fail("Invalid data type for '%1'", RegValueIncludeID3);
@@ -262,4 +254,4 @@ void WriteIncludeID3(bool Include)
     WriteValue(RegValueIncludeID3, Include ? 1 : 0);
 }
 
-} // namespace SettingsStore
+}  // namespace SettingsStore

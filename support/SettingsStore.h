@@ -41,4 +41,4 @@ std::optional<bool> ReadIncludeID3();
 void WriteOutputDir(const QString& Folder);
 void WriteIncludeID3(bool Include);
 
-} // namespace SettingsStore
+}  // namespace SettingsStore

@@ -25,7 +25,7 @@ bool BrowseForFolder(QString& Path, const QString& Title, QWidget* Owner)
   const QString Start = QFileInfo(Path).isDir() ? Path : QString();
   const QString Chosen = QFileDialog::getExistingDirectory(Owner, Title, Start);
   if (Chosen.isEmpty())
-    return false; // cancelled
+    return false;  // cancelled
   Path = IncludeBackslashIfExists(QDir::toNativeSeparators(Chosen));
   return true;
 }

@@ -19,5 +19,5 @@ QString DefaultOutputDirBelow(const QString& DataDir)
 void InitGlobals()
 {
   DefaultOutputDir = DefaultOutputDirBelow(GetSpecialFolderPath(QStandardPaths::GenericDataLocation));
-  EnsureDirectory(DefaultOutputDir); // a failure shows when a segment is written there
+  EnsureDirectory(DefaultOutputDir);  // a failure shows when a segment is written there
 }

@@ -40,7 +40,7 @@ std::string FieldAt(const std::string& Text, size_t Start)
   return Start < Text.size() ? Text.substr(Start, 2) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 int32_t TimeStrToSeconds(const std::string& Text)
 {

@@ -17,16 +17,16 @@ constexpr const char* LayoutFontFiles[] = {
 
 void AddLayoutFontFiles()
 {
-    if (QFontDatabase::hasFamily(QString::fromLatin1(LayoutFontFamily)))
-        return;
-    for (const char* file : LayoutFontFiles)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+  if (QFontDatabase::hasFamily(QString::fromLatin1(LayoutFontFamily)))
+    return;
+  for (const char* file : LayoutFontFiles)
+    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 }
 
-} // namespace
+}  // namespace
 
 void LoadApplicationFonts()
 {
-    static const bool loaded = (AddLayoutFontFiles(), true);
-    (void)loaded;
+  static const bool loaded = (AddLayoutFontFiles(), true);
+  (void)loaded;
 }

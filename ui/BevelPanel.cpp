@@ -7,7 +7,7 @@ namespace {
 
 constexpr int BevelWidth = 1;
 
-} // namespace
+}  // namespace
 
 TBevelPanel::TBevelPanel(QWidget* parent) : QWidget(parent) {}
 
@@ -15,9 +15,9 @@ TBevelPanel::TBevelPanel(QWidget* parent) : QWidget(parent) {}
 // into the window rather than lifted off it.
 void TBevelPanel::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    const QRect outer = rect();
-    const QRect inner = outer.adjusted(BevelWidth, BevelWidth, -BevelWidth, -BevelWidth);
-    qDrawShadePanel(&painter, outer, palette(), /*sunken=*/true, BevelWidth);
-    qDrawShadePanel(&painter, inner, palette(), /*sunken=*/false, BevelWidth);
+  QPainter painter(this);
+  const QRect outer = rect();
+  const QRect inner = outer.adjusted(BevelWidth, BevelWidth, -BevelWidth, -BevelWidth);
+  qDrawShadePanel(&painter, outer, palette(), /*sunken=*/true, BevelWidth);
+  qDrawShadePanel(&painter, inner, palette(), /*sunken=*/false, BevelWidth);
 }

@@ -3,13 +3,12 @@
 
 #include <QWidget>
 
-class TBevelPanel : public QWidget
-{
-    Q_OBJECT
+class TBevelPanel : public QWidget {
+  Q_OBJECT
 
 public:
-    explicit TBevelPanel(QWidget* parent = nullptr);
+  explicit TBevelPanel(QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };

@@ -88,14 +88,14 @@ constexpr const char* Mp3Suffix = "mp3";
 
 // The window's measures in pixels.
 constexpr int ClientWidth = 400;
-constexpr int ToolBarHeight = 27; // 25-pixel buttons with a margin of 1
+constexpr int ToolBarHeight = 27;  // 25-pixel buttons with a margin of 1
 constexpr int ToolButtonSize = 25;
 constexpr int TimelineHeight = 54;
 constexpr int ControlsHeight = 192;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanel0Width = 250;
-constexpr int TimerInterval = 500; // ms
-constexpr int FontPixels = 11;     // Tahoma 8 pt
+constexpr int TimerInterval = 500;  // ms
+constexpr int FontPixels = 11;      // Tahoma 8 pt
 constexpr int SplitFontPixels = 12;
 
 // Hint colours.
@@ -134,7 +134,7 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Text, 
   auto* Button = Make<QPushButton>(Parent, Name);
   Button->setText(Text);
   Button->setGeometry(Place);
-  Button->setAutoDefault(false); // no button answers Enter
+  Button->setAutoDefault(false);  // no button answers Enter
   Button->setEnabled(false);
   return Button;
 }
@@ -189,7 +189,7 @@ void OnSignal(Sender* From, Signal What, QObject* Context, Handler Run)
 {
   QObject::connect(From, What, Context, [Run] { RunHandler(Run); });
 }
-} // namespace
+}  // namespace
 
 TFrmMain::TFrmMain(TMediaPlayer& Player, QWidget* Parent) : QMainWindow(Parent), FPlayer(Player)
 {
@@ -411,7 +411,8 @@ void TFrmMain::CreateInformationBox(QWidget* Panel2)
     MakeLabel(GroupBox1, Row.CaptionName, Row.Caption, 10, Row.Top);
     // Wide enough for any value, so setting one needs no new layout.
     *Row.Value = Make<QLabel>(GroupBox1, Row.ValueName);
-    (*Row.Value)->setGeometry(ValueLeft, Row.Top, GroupBox1->width() - ValueLeft - 8, (*Row.Value)->sizeHint().height());
+    (*Row.Value)
+        ->setGeometry(ValueLeft, Row.Top, GroupBox1->width() - ValueLeft - 8, (*Row.Value)->sizeHint().height());
   }
 }
 
@@ -430,7 +431,8 @@ void TFrmMain::CreateStatusBar()
 
 void TFrmMain::SetFocusOrder()
 {
-  QWidget* const Order[] = {EditCurr, btnStart, btnEnd, EditStart, EditEnd, btnPlay, btnCut, edtOutputDir, chkIncludeID3};
+  QWidget* const Order[] = {EditCurr, btnStart, btnEnd,       EditStart,    EditEnd,
+                            btnPlay,  btnCut,   edtOutputDir, chkIncludeID3};
   for (size_t I = 1; I < std::size(Order); ++I)
     setTabOrder(Order[I - 1], Order[I]);
 }
@@ -523,7 +525,7 @@ void TFrmMain::ActOpenMP3FileExecute()
   QFileDialog OpenDialog1(this);
   OpenDialog1.setNameFilter(Mp3FileFilter);
   OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1.setFileMode(QFileDialog::AnyFile); // a typed name need not exist
+  OpenDialog1.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
   if (!FLastChosenFile.isEmpty())
     OpenDialog1.selectFile(FLastChosenFile);
   if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
@@ -576,7 +578,7 @@ void TFrmMain::OpenMP3File(const QString& Path)
     FDuration = WholeSeconds(FMP3->Duration());
     lblDuration->setText(TimeText(FDuration));
     lblFileSize->setText(FileSizeText(FMP3->SourceSize()));
-    FPlayLook = TPlayLook::Play; // caption and glyph follow at the next tick
+    FPlayLook = TPlayLook::Play;  // caption and glyph follow at the next tick
     btnCut->setEnabled(false);
     ResetPositionFields(true);
     ImageBass1->setPixmap(WaveStrip(WaveGreen));
@@ -596,7 +598,7 @@ void TFrmMain::ShowFileOverview()
 {
   FOverview->Stop();
   if (FDuration <= 0) {
-    PaintBox1->RemoveOverview(); // a file under a second: nothing to lay out
+    PaintBox1->RemoveOverview();  // a file under a second: nothing to lay out
     return;
   }
   PaintBox1->ClearOverview();
@@ -618,7 +620,7 @@ void TFrmMain::ResetPositionFields(bool Enabled)
   EditStart->setText(ZeroTime);
   EditCurr->SetTag(0);
   EditCurr->setText(ZeroTime);
-  FCurrentPos = 0; // last: each text change above moved it to that field's time
+  FCurrentPos = 0;  // last: each text change above moved it to that field's time
 }
 
 void TFrmMain::mnuHelpClick()
@@ -674,7 +676,7 @@ void TFrmMain::EditStartChange(TTimeEdit* Field)
   // Whichever field changed last gives the position that Start and End copy.
   FCurrentPos = Field->Tag();
   if (Field == EditCurr)
-    FCurrentFromPlayer = false; // the timer sets it again after its own write
+    FCurrentFromPlayer = false;  // the timer sets it again after its own write
   PaintBox1Paint();
 }
 
@@ -811,7 +813,7 @@ void TFrmMain::ShowSegmentLength()
 
 void TFrmMain::btnCutClick()
 {
-  ShowWrittenFile(QString()); // until this Split has written one
+  ShowWrittenFile(QString());  // until this Split has written one
   int32_t Start = Seconds(EditStart);
   int32_t End = Seconds(EditEnd);
   if (Start == End) {
@@ -836,8 +838,8 @@ namespace {
 // audio's rounded down: a segment that ends at that duration ends where the
 // audio ends, with its last fraction of a second, not up to a second early.
 // An end a second later lies past the audio, which means its end.
-bool SaveSegmentKeepingExisting(TMP3& Mp3, const std::string& Target, int32_t Start, int32_t End,
-                                int32_t ShownDuration, bool IncludeTags)
+bool SaveSegmentKeepingExisting(TMP3& Mp3, const std::string& Target, int32_t Start, int32_t End, int32_t ShownDuration,
+                                bool IncludeTags)
 {
   if (std::max(Start, End) < ShownDuration || Start == End)
     return Mp3.SaveSegment(Target, Start, End, IncludeTags, TTargetMode::KeepExisting);
@@ -845,7 +847,7 @@ bool SaveSegmentKeepingExisting(TMP3& Mp3, const std::string& Target, int32_t St
   return Mp3.SaveSegment(Target, Low, std::max(Low, ShownDuration) + 1, IncludeTags, TTargetMode::KeepExisting);
 }
 
-} // namespace
+}  // namespace
 
 QString TFrmMain::SaveSegmentUnderFreeName(int32_t Start, int32_t End)
 {
@@ -857,8 +859,8 @@ QString TFrmMain::SaveSegmentUnderFreeName(int32_t Start, int32_t End)
        Number = FirstFreeOutputNumber(Folder, FFileName, Number + 1)) {
     const QString Target = OutputFileName(Folder, FFileName, Number);
     try {
-      const bool Written = SaveSegmentKeepingExisting(*FMP3, EngineFileName(Target), Start, End, FDuration,
-                                                      IncludeTags);
+      const bool Written =
+          SaveSegmentKeepingExisting(*FMP3, EngineFileName(Target), Start, End, FDuration, IncludeTags);
       return Written ? Target : QString();
     } catch (const ETargetExists&) {
     }

@@ -98,11 +98,11 @@ private:
   TMediaPlayer& FPlayer;
 
   // Window state.
-  std::unique_ptr<TMP3> FMP3;   // the open file, none before the first
-  QString FFileName;            // its full path
-  int32_t FDuration = 0;        // its playing time in whole seconds
-  int32_t FCurrentPos = 0;      // what Start and End copy; where a click seeks
-  int FMouseX = 0;              // pointer over the timeline, in its pixels
+  std::unique_ptr<TMP3> FMP3;  // the open file, none before the first
+  QString FFileName;           // its full path
+  int32_t FDuration = 0;       // its playing time in whole seconds
+  int32_t FCurrentPos = 0;     // what Start and End copy; where a click seeks
+  int FMouseX = 0;             // pointer over the timeline, in its pixels
   int FMouseY = 0;
   TPlayLook FPlayLook = TPlayLook::Play;
   // The current-position field shows where the player was at the last tick,
@@ -119,7 +119,7 @@ private:
   QLabel* ImageBass1 = nullptr;
   TTimeline* PaintBox1 = nullptr;
   QLabel* lblHint = nullptr;
-  TOverviewWorker* FOverview = nullptr; // works out what the timeline shows of the file's sound
+  TOverviewWorker* FOverview = nullptr;  // works out what the timeline shows of the file's sound
 
   // Segment and playback.
   QPushButton* btnCut = nullptr;
@@ -140,8 +140,8 @@ private:
   QLabel* lblDuration = nullptr;
   QLabel* lblFileSize = nullptr;
 
-  QLabel* StatusPanel0 = nullptr; // the first panel: the file the last Split wrote
-  QLabel* StatusPanel1 = nullptr; // the second panel: the segment's length
-  QString FLastChosenFile;        // where the open dialog opens next time
+  QLabel* StatusPanel0 = nullptr;  // the first panel: the file the last Split wrote
+  QLabel* StatusPanel1 = nullptr;  // the second panel: the segment's length
+  QString FLastChosenFile;         // where the open dialog opens next time
   QTimer* Timer1 = nullptr;
 };

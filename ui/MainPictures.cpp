@@ -83,7 +83,7 @@ void PaintBlueDisc(QPainter& P)
   P.setBrush(Shade);
   P.drawEllipse(QRectF(0.5, 0.5, 15, 15));
 }
-} // namespace
+}  // namespace
 
 QIcon OpenFolderIcon()
 {

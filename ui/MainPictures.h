@@ -7,15 +7,15 @@
 #include <QPixmap>
 
 // 16 x 16 icons of the menu and the tool bar.
-QIcon OpenFolderIcon(); // an open yellow folder
-QIcon HelpTopicIcon();  // a white question mark on a blue disc
-QIcon AboutIcon();      // a white "i" on a blue disc
+QIcon OpenFolderIcon();  // an open yellow folder
+QIcon HelpTopicIcon();   // a white question mark on a blue disc
+QIcon AboutIcon();       // a white "i" on a blue disc
 
 // Glyphs of the buttons; each icon carries a normal and a disabled state.
-QIcon ScissorsGlyph();    // 24 x 24, for Split
-QIcon PlayGlyph();        // 16 x 16
-QIcon PauseGlyph();       // 16 x 16
-QIcon FolderArrowGlyph(); // 16 x 16, for the browse button
+QIcon ScissorsGlyph();     // 24 x 24, for Split
+QIcon PlayGlyph();         // 16 x 16
+QIcon PauseGlyph();        // 16 x 16
+QIcon FolderArrowGlyph();  // 16 x 16, for the browse button
 
 // The decorative strip behind the timeline: one fixed waveform drawing of
 // WaveStripWidth x WaveStripHeight pixels on black, in the given colour. It

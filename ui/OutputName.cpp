@@ -17,8 +17,8 @@ QString OutputBaseName(const QString& SourcePath)
 
 QString OutputFileName(const QString& Folder, const QString& SourcePath, int Number)
 {
-  return IncludeTrailingSeparator(Folder) + OutputBaseName(SourcePath) + u'(' + QString::number(Number) +
-         u')' + QLatin1String(OutputExtension);
+  return IncludeTrailingSeparator(Folder) + OutputBaseName(SourcePath) + u'(' + QString::number(Number) + u')' +
+         QLatin1String(OutputExtension);
 }
 
 int FirstFreeOutputNumber(const QString& Folder, const QString& SourcePath, int From)

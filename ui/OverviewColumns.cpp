@@ -21,7 +21,7 @@ int ColumnOfSample(long double Sample, int32_t SampleRate, int32_t Duration, int
   return static_cast<int>(std::clamp<long double>(Rounded, 0, Width));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<float> ColumnPeaks(const TLevelEnvelope& Levels, int32_t Duration, int Width, bool Finished)
 {
@@ -33,15 +33,15 @@ std::vector<float> ColumnPeaks(const TLevelEnvelope& Levels, int32_t Duration, i
     const int64_t From = FirstSampleOf(X, Duration, Width, Levels.SampleRate);
     const int64_t To = std::max(FirstSampleOf(X + 1, Duration, Width, Levels.SampleRate), From + 1);
     if (!Finished && To > Levels.SampleCount)
-      break; // this column and those right of it are still being decoded
+      break;  // this column and those right of it are still being decoded
     const int64_t FirstBin = From / Levels.SamplesPerBin;
     const int64_t EndBin = std::min((To + Levels.SamplesPerBin - 1) / Levels.SamplesPerBin, Bins);
     if (FirstBin >= Bins) {
-      Columns[static_cast<size_t>(X)] = 0.0f; // the strip runs past the audio: nothing plays there
+      Columns[static_cast<size_t>(X)] = 0.0f;  // the strip runs past the audio: nothing plays there
       continue;
     }
     Columns[static_cast<size_t>(X)] =
-      *std::max_element(Levels.Peak.begin() + FirstBin, Levels.Peak.begin() + std::max(EndBin, FirstBin + 1));
+        *std::max_element(Levels.Peak.begin() + FirstBin, Levels.Peak.begin() + std::max(EndBin, FirstBin + 1));
   }
   return Columns;
 }

@@ -30,8 +30,8 @@ struct TColumnRun {
 
 // The columns that the silences touch, each silence from the column of its
 // first sample to the column of its last; runs that meet are joined.
-std::vector<TColumnRun> SilentColumns(const std::vector<TSilence>& Silences, int32_t SampleRate,
-                                      int32_t Duration, int Width);
+std::vector<TColumnRun> SilentColumns(const std::vector<TSilence>& Silences, int32_t SampleRate, int32_t Duration,
+                                      int Width);
 
 // Half the height, in pixels, of a column with this peak in a strip whose
 // middle lies HalfHeight pixels from its edges: loudness in decibels, full

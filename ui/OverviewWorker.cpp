@@ -13,7 +13,7 @@ constexpr auto RepaintInterval = std::chrono::milliseconds(250);
 constexpr int32_t BinsPerSecond = 100;
 constexpr int32_t UsualSampleRate = 44100;
 
-} // namespace
+}  // namespace
 
 TOverviewWorker::TOverviewWorker(QObject* Parent) : QObject(Parent) {}
 
@@ -35,7 +35,7 @@ void TOverviewWorker::Start(const std::string& FileName, int32_t Duration, int W
 
 void TOverviewWorker::Stop()
 {
-  ++FGeneration; // whatever the old thread has posted and not yet delivered is dropped
+  ++FGeneration;  // whatever the old thread has posted and not yet delivered is dropped
   if (FJob)
     FJob->Cancel = true;
   // The decoding looks at the flag after every frame: this waits well under
@@ -54,12 +54,12 @@ void TOverviewWorker::Post(uint64_t Generation, TOverview Overview)
 {
   // Delivered on the window's thread, where the generation is compared.
   QMetaObject::invokeMethod(
-    this,
-    [this, Generation, Overview = std::move(Overview)] {
-      if (Generation == FGeneration)
-        emit Ready(Overview);
-    },
-    Qt::QueuedConnection);
+      this,
+      [this, Generation, Overview = std::move(Overview)] {
+        if (Generation == FGeneration)
+          emit Ready(Overview);
+      },
+      Qt::QueuedConnection);
 }
 
 void TOverviewWorker::Run(TJob& Job, uint64_t Generation, const std::string& FileName, int32_t Duration, int Width)
@@ -77,19 +77,19 @@ void TOverviewWorker::Run(TJob& Job, uint64_t Generation, const std::string& Fil
     const int32_t Rate = Sketch.SampleRate > 0 ? Sketch.SampleRate : UsualSampleRate;
     auto Picture = [&](const TLevelEnvelope& Levels, bool Finished) {
       const std::vector<float> Exact = ColumnPeaks(Levels, Duration, Width, Finished);
-      return TOverview{KnownFirst(Exact, Sketched),
-                       SilentColumns(FindSilences(Levels, SilenceDbfs, MinSilenceSeconds), Levels.SampleRate, Duration,
-                                     Width),
-                       Finished};
+      return TOverview{
+          KnownFirst(Exact, Sketched),
+          SilentColumns(FindSilences(Levels, SilenceDbfs, MinSilenceSeconds), Levels.SampleRate, Duration, Width),
+          Finished};
     };
     auto NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
     const TLevelEnvelope Levels =
-      DecodeLevels(FileName, Rate / BinsPerSecond, &Job.Cancel, [&](const TLevelEnvelope& SoFar) {
-        if (std::chrono::steady_clock::now() < NextRepaint)
-          return;
-        Post(Generation, Picture(SoFar, false));
-        NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
-      });
+        DecodeLevels(FileName, Rate / BinsPerSecond, &Job.Cancel, [&](const TLevelEnvelope& SoFar) {
+          if (std::chrono::steady_clock::now() < NextRepaint)
+            return;
+          Post(Generation, Picture(SoFar, false));
+          NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
+        });
     if (!Job.Cancel)
       Post(Generation, Picture(Levels, true));
   } catch (const std::exception&) {

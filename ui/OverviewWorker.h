@@ -56,5 +56,5 @@ private:
 
   std::shared_ptr<TJob> FJob;
   std::thread FThread;
-  uint64_t FGeneration = 0; // of the current file; results of earlier ones are dropped
+  uint64_t FGeneration = 0;  // of the current file; results of earlier ones are dropped
 };

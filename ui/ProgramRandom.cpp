@@ -11,36 +11,36 @@ std::uint64_t State = ProgramRandomStartState;
 
 std::uint32_t NextWord()
 {
-    const std::uint64_t old = State;
-    State = old * StepMultiplier + StepIncrement;
-    const auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-    const auto rotation = static_cast<std::uint32_t>(old >> 59u);
-    return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
+  const std::uint64_t old = State;
+  State = old * StepMultiplier + StepIncrement;
+  const auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+  const auto rotation = static_cast<std::uint32_t>(old >> 59u);
+  return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
 }
 
-} // namespace
+}  // namespace
 
 int ProgramRandom(int count)
 {
-    if (count <= 0)
-        return 0;
-    // Scale the word into the range by a multiply and shift: no division, and
-    // the bias for the small ranges used here is far below one in a million.
-    const std::uint64_t scaled = std::uint64_t{NextWord()} * static_cast<std::uint32_t>(count);
-    return static_cast<int>(scaled >> 32u);
+  if (count <= 0)
+    return 0;
+  // Scale the word into the range by a multiply and shift: no division, and
+  // the bias for the small ranges used here is far below one in a million.
+  const std::uint64_t scaled = std::uint64_t{NextWord()} * static_cast<std::uint32_t>(count);
+  return static_cast<int>(scaled >> 32u);
 }
 
 std::uint64_t ProgramRandomState()
 {
-    return State;
+  return State;
 }
 
 void SetProgramRandomState(std::uint64_t state)
 {
-    State = state;
+  State = state;
 }
 
 void ResetProgramRandom()
 {
-    State = ProgramRandomStartState;
+  State = ProgramRandomStartState;
 }

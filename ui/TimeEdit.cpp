@@ -18,7 +18,7 @@ bool IsCtrlX(const QKeyEvent* Key)
 {
   return Key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X);
 }
-} // namespace
+}  // namespace
 
 TTimeEdit::TTimeEdit(QWidget* Parent) : QLineEdit(Parent)
 {

@@ -27,7 +27,7 @@ void DrawLineWithoutEnd(QPainter& Painter, QPoint From, QPoint To)
   Painter.drawLine(From, To - Step);
 }
 
-} // namespace
+}  // namespace
 
 TTimeline::TTimeline(QWidget* Parent) : QWidget(Parent)
 {

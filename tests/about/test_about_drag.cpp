@@ -13,10 +13,10 @@ namespace {
 
 QPoint CentreIn(const QWidget* window, const char* name)
 {
-    const auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
-    if (!control)
-        qFatal("no control %s", name);
-    return control->mapTo(window, control->rect().center());
+  const auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
+  if (!control)
+    qFatal("no control %s", name);
+  return control->mapTo(window, control->rect().center());
 }
 
 // A drag runs its own event loop until the mouse is let go. Should a drag
@@ -24,95 +24,88 @@ QPoint CentreIn(const QWidget* window, const char* name)
 // so that the test fails instead of hanging.
 void KeepLettingGoOfStrayDrags(TFrmAbout& window)
 {
-    auto* watchdog = new QTimer(&window);
-    QObject::connect(watchdog, &QTimer::timeout, &window, [&window] {
-        if (window.findChild<QDrag*>())
-            QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 195));
-    });
-    watchdog->start(1000);
+  auto* watchdog = new QTimer(&window);
+  QObject::connect(watchdog, &QTimer::timeout, &window, [&window] {
+    if (window.findChild<QDrag*>())
+      QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 195));
+  });
+  watchdog->start(1000);
 }
 
 void DoubleClickIcon(TFrmAbout& window)
 {
-    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {},
-                       CentreIn(&window, "ProgramIcon"));
+  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, CentreIn(&window, "ProgramIcon"));
 }
 
 // Presses on the icon and, once the drag (if any) runs its own event loop,
 // moves the mouse to the target and lets go there.
 void PressIconAndReleaseOn(TFrmAbout& window, const char* target)
 {
-    QWindow* handle = window.windowHandle();
-    const QPoint from = CentreIn(&window, "ProgramIcon");
-    const QPoint to = CentreIn(&window, target);
-    QTimer::singleShot(50, &window, [handle, from, to] {
-        QTest::mouseMove(handle, from + QPoint(8, 0));
-        QTest::mouseMove(handle, to - QPoint(4, 0));
-        QTest::mouseMove(handle, to);
-        QTimer::singleShot(50, handle, [handle, to] {
-            QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
-        });
-    });
-    QTest::mousePress(handle, Qt::LeftButton, {}, from);
-    QTest::qWait(200); // lets a release that found no drag arrive
+  QWindow* handle = window.windowHandle();
+  const QPoint from = CentreIn(&window, "ProgramIcon");
+  const QPoint to = CentreIn(&window, target);
+  QTimer::singleShot(50, &window, [handle, from, to] {
+    QTest::mouseMove(handle, from + QPoint(8, 0));
+    QTest::mouseMove(handle, to - QPoint(4, 0));
+    QTest::mouseMove(handle, to);
+    QTimer::singleShot(50, handle, [handle, to] { QTest::mouseRelease(handle, Qt::LeftButton, {}, to); });
+  });
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::qWait(200);  // lets a release that found no drag arrive
 }
 
 bool Animating(const TFrmAbout& window)
 {
-    return window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive();
+  return window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive();
 }
 
 QRect PictureGeometry(const TFrmAbout& window)
 {
-    return window.findChild<QLabel*>(QStringLiteral("imgEggs"))->geometry();
+  return window.findChild<QLabel*>(QStringLiteral("imgEggs"))->geometry();
 }
 
-} // namespace
+}  // namespace
 
-class TestAboutDrag : public QObject
-{
-    Q_OBJECT
+class TestAboutDrag : public QObject {
+  Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FWindow = std::make_unique<TFrmAbout>();
-        FWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-        KeepLettingGoOfStrayDrags(*FWindow);
-    }
+  void init()
+  {
+    FWindow = std::make_unique<TFrmAbout>();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    KeepLettingGoOfStrayDrags(*FWindow);
+  }
 
-    void cleanup()
-    {
-        FWindow.reset();
-    }
+  void cleanup() { FWindow.reset(); }
 
-    void iconCannotBeDraggedBeforeDoubleClick()
-    {
-        PressIconAndReleaseOn(*FWindow, "btnOK");
-        QVERIFY(!Animating(*FWindow));
-        QCOMPARE(PictureGeometry(*FWindow), QRect(229, 40, 1, 1));
-    }
+  void iconCannotBeDraggedBeforeDoubleClick()
+  {
+    PressIconAndReleaseOn(*FWindow, "btnOK");
+    QVERIFY(!Animating(*FWindow));
+    QCOMPARE(PictureGeometry(*FWindow), QRect(229, 40, 1, 1));
+  }
 
-    void iconDroppedElsewhereChangesNothing()
-    {
-        DoubleClickIcon(*FWindow);
-        for (const char* target : {"lblCopyright", "lblAppWebsite", "ProgramIcon"})
-            PressIconAndReleaseOn(*FWindow, target);
-        QVERIFY(!Animating(*FWindow));
-        QCOMPARE(PictureGeometry(*FWindow), QRect(229, 40, 1, 1));
-    }
+  void iconDroppedElsewhereChangesNothing()
+  {
+    DoubleClickIcon(*FWindow);
+    for (const char* target : {"lblCopyright", "lblAppWebsite", "ProgramIcon"})
+      PressIconAndReleaseOn(*FWindow, target);
+    QVERIFY(!Animating(*FWindow));
+    QCOMPARE(PictureGeometry(*FWindow), QRect(229, 40, 1, 1));
+  }
 
-    void iconDroppedOnOkStartsTheAnimation()
-    {
-        DoubleClickIcon(*FWindow);
-        PressIconAndReleaseOn(*FWindow, "btnOK");
-        QVERIFY(Animating(*FWindow));
-        QCOMPARE(PictureGeometry(*FWindow), QRect(235, 40, 86, 116));
-    }
+  void iconDroppedOnOkStartsTheAnimation()
+  {
+    DoubleClickIcon(*FWindow);
+    PressIconAndReleaseOn(*FWindow, "btnOK");
+    QVERIFY(Animating(*FWindow));
+    QCOMPARE(PictureGeometry(*FWindow), QRect(235, 40, 86, 116));
+  }
 
 private:
-    std::unique_ptr<TFrmAbout> FWindow;
+  std::unique_ptr<TFrmAbout> FWindow;
 };
 
 QTEST_MAIN(TestAboutDrag)

@@ -24,7 +24,8 @@ TEST(Cutter, CutTakesTimeCodesOrSeconds)
 {
   TTempDir Dir;
   const std::string Source = ShellQuoted(Fixture("vbr_stereo_44k.mp3"));
-  const auto ByTimeCode = RunSplit(Cutter("cut " + Source + " 00:00:05 00:00:12 " + ShellQuoted(Dir / "a.mp3") + " --tags"));
+  const auto ByTimeCode =
+      RunSplit(Cutter("cut " + Source + " 00:00:05 00:00:12 " + ShellQuoted(Dir / "a.mp3") + " --tags"));
   ASSERT_EQ(ByTimeCode.ExitCode, 0) << ByTimeCode.Err;
   const auto BySeconds = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "b.mp3") + " --tags"));
   ASSERT_EQ(BySeconds.ExitCode, 0) << BySeconds.Err;
@@ -43,7 +44,8 @@ TEST(Cutter, FramesOnlyWritesThePlainFrameCopy)
 {
   TTempDir Dir;
   const std::string Source = ShellQuoted(Fixture("vbr_stereo_44k.mp3"));
-  const auto Plain = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "a.mp3") + " --frames-only --tags"));
+  const auto Plain =
+      RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "a.mp3") + " --frames-only --tags"));
   ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err;
   TMp3Source Reference(Fixture("vbr_stereo_44k.mp3"));
   auto Piece = PieceOf(Reference, 5, 12);
@@ -53,7 +55,8 @@ TEST(Cutter, FramesOnlyWritesThePlainFrameCopy)
   Reference.Cut(Piece, Dir / "b.mp3");
   EXPECT_EQ(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "b.mp3"));
   EXPECT_NE(ReadAll(Dir / "a.mp3"), ReadAll(Dir / "c.mp3"));
-  const auto Twice = RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "d.mp3") + " --frames-only --frames-only"));
+  const auto Twice =
+      RunSplit(Cutter("cut " + Source + " 5 12 " + ShellQuoted(Dir / "d.mp3") + " --frames-only --frames-only"));
   EXPECT_EQ(Twice.ExitCode, 2);
   EXPECT_NE(Twice.Err.find("[--tags] [--frames-only]"), std::string::npos) << Twice.Err;
 }
@@ -116,7 +119,8 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
   };
   const std::string Source = ShellQuoted(Fixture("cbr_info_44k.mp3"));
   const TCase Cases[] = {
-      {"info " + ShellQuoted(Dir / "missing.mp3"), 1, "Cannot open file \"" + (Dir / "missing.mp3") + "\". No such file"},
+      {"info " + ShellQuoted(Dir / "missing.mp3"), 1,
+       "Cannot open file \"" + (Dir / "missing.mp3") + "\". No such file"},
       {"cut " + Source + " 5 5 " + ShellQuoted(Dir / "x.mp3"), 1, "nothing was written"},
       {"cut " + Source + " 5 2 " + ShellQuoted(Dir / "x.mp3"), 2, "END (2) lies before START (5)"},
       {"cut " + Source + " end 0:05 " + ShellQuoted(Dir / "x.mp3"), 2, "END (0:05) lies before START (end)"},
@@ -142,4 +146,4 @@ TEST(Cutter, FailuresExitNonZeroWithTheMessage)
   EXPECT_NE(Help.Out.find("trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

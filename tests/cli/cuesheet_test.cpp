@@ -161,10 +161,10 @@ TEST(CueSheet, FramesBecomeSamplesExactlyWhereTheRateAllows)
   EXPECT_EQ(CueFramesToSamples(1, 44100), 588);
   EXPECT_EQ(CueFramesToSamples(1, 48000), 640);
   EXPECT_EQ(CueFramesToSamples(int64_t{119} * 60 * 75 + 74, 44100), (int64_t{119} * 60 * 75 + 74) * 588);
-  EXPECT_EQ(CueFramesToSamples(1, 32000), 427);   // 426.67
-  EXPECT_EQ(CueFramesToSamples(2, 32000), 853);   // 853.33
-  EXPECT_EQ(CueFramesToSamples(1, 8000), 107);    // 106.67
+  EXPECT_EQ(CueFramesToSamples(1, 32000), 427);  // 426.67
+  EXPECT_EQ(CueFramesToSamples(2, 32000), 853);  // 853.33
+  EXPECT_EQ(CueFramesToSamples(1, 8000), 107);   // 106.67
   EXPECT_EQ(CueFramesToSamples(75, 22050), 22050);
 }
 
-} // namespace
+}  // namespace

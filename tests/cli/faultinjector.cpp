@@ -16,16 +16,16 @@
 // (any of these). The 0th call stands for every call.
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,9 +47,9 @@ int Number(const std::string& Name)
   static const struct {
     const char* Name;
     int Value;
-  } Names[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},         {"EDQUOT", EDQUOT}, {"EINVAL", EINVAL},
-               {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL},
-               {"EOPNOTSUPP", EOPNOTSUPP}};
+  } Names[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},         {"EDQUOT", EDQUOT},
+               {"EINVAL", EINVAL}, {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},
+               {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}, {"EOPNOTSUPP", EOPNOTSUPP}};
   for (const auto& Known : Names)
     if (Name == Known.Name)
       return Known.Value;
@@ -126,7 +126,7 @@ TFunction* Real(const char* Name)
   return reinterpret_cast<TFunction*>(::dlsym(RTLD_NEXT, Name));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 

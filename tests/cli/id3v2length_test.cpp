@@ -97,8 +97,8 @@ enum class TReader { TagLib, Ffprobe };
 std::string ReadLength(const std::string& Path, TReader Reader)
 {
   if (Reader == TReader::Ffprobe) {
-    const auto Result = RunSplit("ffprobe -v error -show_entries format_tags=TLEN -of default=noprint_wrappers=1 " +
-                                 ShellQuoted(Path));
+    const auto Result =
+        RunSplit("ffprobe -v error -show_entries format_tags=TLEN -of default=noprint_wrappers=1 " + ShellQuoted(Path));
     const std::string Key = "TAG:TLEN=";
     const size_t At = Result.Out.find(Key);
     if (At == std::string::npos)
@@ -114,9 +114,9 @@ std::string ReadLength(const std::string& Path, TReader Reader)
 
 struct TLengthCase {
   const char* Name;
-  TBytes Source;      // the tags in front of the audio
-  TBytes Expected;    // the piece's tags
-  const char* Read;   // TLEN as read from the piece; "" for none, nullptr: not read
+  TBytes Source;     // the tags in front of the audio
+  TBytes Expected;   // the piece's tags
+  const char* Read;  // TLEN as read from the piece; "" for none, nullptr: not read
   TReader Reader = TReader::TagLib;
 };
 
@@ -177,7 +177,7 @@ std::vector<TLengthCase> LengthCases()
   return Cases;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Id3v2Length, PiecesStateTheirOwnPlayingTime)
 {

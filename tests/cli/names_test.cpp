@@ -63,4 +63,4 @@ TEST(Names, NumbersArePaddedToTheCountsWidth)
   EXPECT_EQ(SourceBaseName("/music/my album.live.mp3"), "my album.live");
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-const TPieceTags Tags{"\u00c7a glisse", "Guest Choir", "Glides & Pauses", "Tone Quintet", "2021", "Ambient",
-                      "Five tones", 2, 5};
+const TPieceTags Tags{
+    "\u00c7a glisse", "Guest Choir", "Glides & Pauses", "Tone Quintet", "2021", "Ambient", "Five tones", 2, 5};
 
 // A tag read back as a player would: the frames by their IDs, as UTF-8.
 class TReadTag {
@@ -92,4 +92,4 @@ TEST(PieceTags, StartFromTheSourcesFramesWithoutTouchingTheSource)
   EXPECT_EQ(Both.Count("TLEN"), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -108,4 +108,4 @@ TEST(Progress, ShowsNothingElsewhere)
   std::fclose(File);
 }
 
-} // namespace
+}  // namespace

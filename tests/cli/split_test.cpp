@@ -36,8 +36,8 @@ void WriteText(const std::string& Path, const std::string& Text)
 // The tags as ffprobe reads them: key (lower case) to value.
 std::map<std::string, std::string> FormatTags(const std::string& Path)
 {
-  const auto Result = RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " +
-                               Quoted(Path));
+  const auto Result =
+      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + Quoted(Path));
   std::map<std::string, std::string> Tags;
   std::istringstream Lines(Result.Out);
   for (std::string Line; std::getline(Lines, Line);)
@@ -77,7 +77,8 @@ TEST(Split, PiecesInARowPlayExactlyTheSource)
     SCOPED_TRACE(testing::PrintToString(Case));
     TTempDir Dir;
     const std::string Source = AlbumFixture(Case.Source);
-    const auto Result = RunSplit(Cutter("split " + Quoted(Source) + " " + Case.Arguments + " --out " + Quoted(Dir.Path())));
+    const auto Result =
+        RunSplit(Cutter("split " + Quoted(Source) + " " + Case.Arguments + " --out " + Quoted(Dir.Path())));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     const auto Pieces = PiecesIn(Dir);
     ASSERT_EQ(Pieces.size(), Case.Pieces);
@@ -121,13 +122,18 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
                                         Quoted(AlbumFixture(Sheet)) + " --out " + Quoted(Dir.Path())));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"album_cbr 1 \u00dcberture.mp3", "album_cbr 2 \u00c7a glisse.mp3",
-                                                      "album_cbr 3 Tre_Three.mp3", "album_cbr 4 Fj\u00e4rde.mp3",
-                                                      "album_cbr 5 Finale.mp3"}));
+                                                     "album_cbr 3 Tre_Three.mp3", "album_cbr 4 Fj\u00e4rde.mp3",
+                                                     "album_cbr 5 Finale.mp3"}));
     const std::string Second = Dir / "album_cbr 2 \u00c7a glisse.mp3";
-    const std::pair<const char*, const char*> Expected[] = {
-        {"title", "\u00c7a glisse"}, {"artist", "Guest Choir"}, {"album", "Glides & Pauses"},
-        {"album_artist", "Tone Quintet"}, {"track", "2/5"}, {"date", "2021"}, {"genre", "Ambient"},
-        {"comment", "Five tones"}, {"TLEN", "7400"}};
+    const std::pair<const char*, const char*> Expected[] = {{"title", "\u00c7a glisse"},
+                                                            {"artist", "Guest Choir"},
+                                                            {"album", "Glides & Pauses"},
+                                                            {"album_artist", "Tone Quintet"},
+                                                            {"track", "2/5"},
+                                                            {"date", "2021"},
+                                                            {"genre", "Ambient"},
+                                                            {"comment", "Five tones"},
+                                                            {"TLEN", "7400"}};
     auto Tags = FormatTags(Second);
     for (const auto& [Key, Value] : Expected)
       EXPECT_EQ(Tags[Key], Value) << Key;
@@ -136,9 +142,9 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
   }
 
   TTempDir Dir;
-  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --cue " +
-                                      Quoted(AlbumFixture("album.cue")) + " --out " + Quoted(Dir.Path()) +
-                                      " --id3v23 --name '{n}. {artist} - {album} - {title}'"));
+  const auto Result =
+      RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --cue " + Quoted(AlbumFixture("album.cue")) +
+                      " --out " + Quoted(Dir.Path()) + " --id3v23 --name '{n}. {artist} - {album} - {title}'"));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   const std::string Second = Dir / "2. Guest Choir - Glides & Pauses - \u00c7a glisse.mp3";
   ASSERT_EQ(Dir.Files().size(), 5u);
@@ -161,7 +167,8 @@ TEST(Split, TagsCarryTheSourcesFramesAndPicture)
     SCOPED_TRACE(Piece);
     EXPECT_EQ(FormatTags(Piece)["title"], "Chirp");
     const auto Streams = RunSplit("ffprobe -v error -show_entries stream=codec_type:stream_disposition=attached_pic "
-                                  "-of csv=p=0 " + Quoted(Piece));
+                                  "-of csv=p=0 " +
+                                  Quoted(Piece));
     EXPECT_NE(Streams.Out.find("video,1"), std::string::npos) << Streams.Out;
     EXPECT_EQ(DecoderComplaints(Piece), "");
   }
@@ -173,8 +180,9 @@ TEST(Split, DryRunPrintsThePlanAndWritesNothing)
 {
   TTempDir Dir;
   WriteText(Dir / "album_vbr 3 Tre_Three.mp3", "there before");
-  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --cue " +
-                                      Quoted(AlbumFixture("album.cue")) + " --out " + Quoted(Dir.Path()) + " --dry-run"));
+  const auto Result =
+      RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --cue " + Quoted(AlbumFixture("album.cue")) +
+                      " --out " + Quoted(Dir.Path()) + " --dry-run"));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"album_vbr 3 Tre_Three.mp3"});
   for (const char* Line : {"1  0:00:00.000  0:00:06.400  0:00:06.400  album_vbr 1 \u00dcberture.mp3",
@@ -190,7 +198,8 @@ TEST(Split, ATakenNameStopsTheSplitUnlessOverwrite)
   TTempDir Dir;
   const std::string Taken = Dir / "album_vbr 3.mp3";
   WriteText(Taken, "there before");
-  const std::string Command = Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --count 4 --out " + Quoted(Dir.Path()));
+  const std::string Command =
+      Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " --count 4 --out " + Quoted(Dir.Path()));
   const auto Refused = RunSplit(Command);
   EXPECT_EQ(Refused.ExitCode, 1);
   EXPECT_NE(Refused.Err.find("File \"" + Taken + "\" already exists; nothing was written"), std::string::npos)
@@ -219,11 +228,13 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
     int ExitCode;
     std::string Message;
   } Cases[] = {
-      {"--cue " + Quoted(Inputs / "past.cue"), 1, "past.cue, line 5: track 2 starts at 0:00:31.000, at or past the end"},
+      {"--cue " + Quoted(Inputs / "past.cue"), 1,
+       "past.cue, line 5: track 2 starts at 0:00:31.000, at or past the end"},
       {"--cue " + Quoted(Inputs / "order.cue"), 1, "order.cue, line 7: track 3 starts at 0:00:09.987, not after"},
       {"--cue " + Quoted(Inputs / "junk.cue"), 1, "junk.cue, line 5: an index is INDEX nn mm:ss:ff"},
       {"--cue " + Quoted(Inputs / "missing.cue"), 1, "Cannot open file"},
-      {"--tracks " + Quoted(Inputs / "past.txt"), 1, "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
+      {"--tracks " + Quoted(Inputs / "past.txt"), 1,
+       "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
       {"--tracks " + Quoted(Inputs / "order.txt"), 1, "order.txt, line 3: starts at 0:00:09.990, not after"},
       {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: 'B' is not a start time"},
       {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
@@ -328,8 +339,8 @@ TEST(Split, HostileSheetsAndListsAreReadAsMeantOrRefused)
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Arguments);
-    const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " " + Case.Arguments +
-                                        " --dry-run"));
+    const auto Result =
+        RunSplit(Cutter("split " + Quoted(AlbumFixture("album_vbr.mp3")) + " " + Case.Arguments + " --dry-run"));
     const std::string Said = Result.Out + Result.Err;
     EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Said;
     EXPECT_NE(Said.find(Case.Expected), std::string::npos) << Said;
@@ -352,8 +363,8 @@ TEST(Split, AFullDiskLeavesNoPieceBehind)
     ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
   } Unmount{Dir.Path().string()};
   WriteText(Dir / "before.txt", "there before");
-  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 5 --out " +
-                                      Quoted(Dir.Path())));
+  const auto Result =
+      RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --count 5 --out " + Quoted(Dir.Path())));
   EXPECT_EQ(Result.ExitCode, 1);
   EXPECT_NE(Result.Err.find("; nothing was written"), std::string::npos) << Result.Err;
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"before.txt"});
@@ -379,8 +390,8 @@ TEST(Split, SilencesAreCountedAndCanBeLeftOut)
   }
 
   TTempDir Empty;
-  const auto None = RunSplit(Cutter("split " + Quoted(Fixture("cbr_info_44k.mp3")) + " --at-silences --out " +
-                                    Quoted(Empty.Path())));
+  const auto None =
+      RunSplit(Cutter("split " + Quoted(Fixture("cbr_info_44k.mp3")) + " --at-silences --out " + Quoted(Empty.Path())));
   EXPECT_EQ(None.ExitCode, 1);
   EXPECT_NE(None.Err.find("No silence of at least 2 s below -50 dBFS found"), std::string::npos) << None.Err;
   EXPECT_TRUE(Empty.Files().empty());
@@ -398,8 +409,8 @@ TEST(Split, SilencesAreFoundBehindDamage)
     std::fill_n(Bytes.begin() + 24000, 2000, uint8_t{0});
     const std::string Damaged = Dir / "damaged.mp3";
     WriteAll(Damaged, Bytes);
-    const auto Result = RunSplit(Cutter("split " + Quoted(Damaged) + " --at-silences --trim-silence --out " +
-                                        Quoted(Dir.Path() / "pieces")));
+    const auto Result = RunSplit(
+        Cutter("split " + Quoted(Damaged) + " --at-silences --trim-silence --out " + Quoted(Dir.Path() / "pieces")));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos)
         << Result.Err;
@@ -417,4 +428,4 @@ TEST(Split, SilencesAreFoundBehindDamage)
   }
 }
 
-} // namespace
+}  // namespace

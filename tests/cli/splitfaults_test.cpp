@@ -109,11 +109,11 @@ protected:
 
 struct TFaultCase {
   const char* Name;
-  const char* Fault;       // for the injector; "" for none
-  int Status;              // 0, 1, or 128 + a signal
-  const char* Message;     // part of the error; nullptr where a signal ends the cutter unheard
-  bool Overwrite = true;   // over two files that hold pieces' names
-  bool FewFiles = false;   // ulimit -n 64: most pieces wait closed for their names
+  const char* Fault;      // for the injector; "" for none
+  int Status;             // 0, 1, or 128 + a signal
+  const char* Message;    // part of the error; nullptr where a signal ends the cutter unheard
+  bool Overwrite = true;  // over two files that hold pieces' names
+  bool FewFiles = false;  // ulimit -n 64: most pieces wait closed for their names
 };
 
 std::ostream& operator<<(std::ostream& Stream, const TFaultCase& Case)
@@ -298,4 +298,4 @@ TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"bad.mp3"});
 }
 
-} // namespace
+}  // namespace

@@ -59,10 +59,16 @@ TEST(SplitPlan, CueTracksRunFromIndexOneToTheNext)
   EXPECT_EQ(Plan.Pieces[2].Title, "T3");
   EXPECT_EQ(Plan.Album.Title, "Album");
 
-  ExpectFault([] { PlanFromCueSheet(Sheet({0, 480, 2250}), "a.cue", ClockOf(Rate * 30)); }, 12,
-              "track 3 starts at 0:00:30.000, at or past the end of the audio (0:00:30.000)");
-  ExpectFault([] { PlanFromCueSheet(Sheet({0, 480, 480}), "a.cue", ClockOf(Rate * 30)); }, 12,
-              "a.cue, line 12: track 3 starts at 0:00:06.400, not after the track before it (0:00:06.400)");
+  ExpectFault(
+      [] {
+        PlanFromCueSheet(Sheet({0, 480, 2250}), "a.cue", ClockOf(Rate * 30));
+      },
+      12, "track 3 starts at 0:00:30.000, at or past the end of the audio (0:00:30.000)");
+  ExpectFault(
+      [] {
+        PlanFromCueSheet(Sheet({0, 480, 480}), "a.cue", ClockOf(Rate * 30));
+      },
+      12, "a.cue, line 12: track 3 starts at 0:00:06.400, not after the track before it (0:00:06.400)");
   ExpectFault([] { PlanFromCueSheet(Sheet({0, 900, 480}), "a.cue", ClockOf(Rate * 30)); }, 12, "not after");
 }
 
@@ -73,9 +79,10 @@ TEST(SplitPlan, ListedTracksEndAtTheirEndOrTheNextStart)
                                        {3, {false, 10}, std::nullopt, "C"},
                                        {4, {false, 12.5}, TCutTime::End(), "D"}},
                                       "list.txt", ClockOf(Rate * 20));
-  EXPECT_EQ(Stretches(Plan), (std::vector<std::pair<int64_t, int64_t>>{
-                                 {0, 5 * Rate}, {5 * Rate, 8 * Rate}, {10 * Rate, 12 * Rate + Rate / 2},
-                                 {12 * Rate + Rate / 2, 20 * Rate}}));
+  EXPECT_EQ(
+      Stretches(Plan),
+      (std::vector<std::pair<int64_t, int64_t>>{
+          {0, 5 * Rate}, {5 * Rate, 8 * Rate}, {10 * Rate, 12 * Rate + Rate / 2}, {12 * Rate + Rate / 2, 20 * Rate}}));
   EXPECT_EQ(Plan.Pieces[3].Title, "D");
 }
 
@@ -92,7 +99,8 @@ TEST(SplitPlan, ListedTracksOutOfOrderOrPastTheEndNameTheirLine)
       {{{1, {false, 0}, TCutTime{false, 21}, ""}}, 1, "ends at 0:00:21.000, past the end of the audio (0:00:20.000)"},
       {{{1, {false, 5}, std::nullopt, ""}, {2, {false, 4}, std::nullopt, ""}}, 2, "not after the track above it"},
       {{{1, {false, 5}, std::nullopt, ""}, {2, {false, 5}, std::nullopt, ""}}, 2, "not after the track above it"},
-      {{{1, {false, 0}, TCutTime{false, 6}, ""}, {2, {false, 5}, std::nullopt, ""}}, 2,
+      {{{1, {false, 0}, TCutTime{false, 6}, ""}, {2, {false, 5}, std::nullopt, ""}},
+       2,
        "starts at 0:00:05.000, before the track above it ends (0:00:06.000)"},
       {{{4, {false, 6}, TCutTime{false, 6}, ""}}, 4, "not after its start"},
   };
@@ -127,4 +135,4 @@ TEST(SplitPlan, SilencesAreCutInTheirMiddleOrLeftOut)
   EXPECT_TRUE(PlanAtSilences({{0, 300}}, true, ClockOf(300)).Pieces.empty());
 }
 
-} // namespace
+}  // namespace

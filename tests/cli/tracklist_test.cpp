@@ -17,7 +17,7 @@ TEST(TrackList, ReadsTheAlbumsList)
     std::optional<TCutTime> End;
     const char* Title;
   } Expected[] = {
-      {2, 0, std::nullopt, "\u00dcberture"}, {3, 6.4, std::nullopt, "\u00c7a glisse"}, {4, 13.8, std::nullopt, "Tre"},
+      {2, 0, std::nullopt, "\u00dcberture"},  {3, 6.4, std::nullopt, "\u00c7a glisse"}, {4, 13.8, std::nullopt, "Tre"},
       {5, 19.8, std::nullopt, "Fj\u00e4rde"}, {6, 26.8, TCutTime::End(), "Finale"},
   };
   for (size_t i = 0; i < Tracks.size(); ++i) {
@@ -31,7 +31,8 @@ TEST(TrackList, ReadsTheAlbumsList)
 
 TEST(TrackList, TakesTheFormsOfALine)
 {
-  const auto Tracks = ParseTrackList("\xEF\xBB\xBF" "00:00 Intro\r\n"
+  const auto Tracks = ParseTrackList("\xEF\xBB\xBF"
+                                     "00:00 Intro\r\n"
                                      "  1:02:03   Finale  in  C \r\n"
                                      "\n"
                                      "1:10:00 - 1:12:30.5 Encore - live\n"
@@ -69,4 +70,4 @@ TEST(TrackList, ALineWithoutAStartTimeIsAFault)
   EXPECT_THROW(ParseTrackList("# only a comment\n\n", "list.txt"), std::runtime_error);
 }
 
-} // namespace
+}  // namespace

@@ -29,14 +29,15 @@ TEST(Trim, CutsTheSameStretchFromEveryFileAndSkipsABadOne)
     const auto& Whole = DecodedSource(TDecoder::Ffmpeg, Source);
     const int64_t From = Analysed.SampleAt(1.5) * 2, To = (Analysed.SampleCount() - Analysed.SampleAt(2.25)) * 2;
     const std::vector<int16_t> Expected(Whole.begin() + From, Whole.begin() + To);
-    EXPECT_EQ(Mismatches(Decoded(TDecoder::Ffmpeg, Out / std::filesystem::path(Source).filename().string()), Expected, 0),
-              0u);
+    EXPECT_EQ(
+        Mismatches(Decoded(TDecoder::Ffmpeg, Out / std::filesystem::path(Source).filename().string()), Expected, 0),
+        0u);
   }
 
   // Again into the same folder: every name is taken, nothing is replaced.
   const auto Before = ReadAll(Out / "album_cbr.mp3");
-  const auto Again = RunSplit(Cutter("trim " + Quoted(Cbr) + " " + Quoted(Vbr) + " --out " + Quoted(Out.Path()) +
-                                     " --start 3 --end end"));
+  const auto Again = RunSplit(
+      Cutter("trim " + Quoted(Cbr) + " " + Quoted(Vbr) + " --out " + Quoted(Out.Path()) + " --start 3 --end end"));
   EXPECT_EQ(Again.ExitCode, 1);
   EXPECT_NE(Again.Err.find("already exists"), std::string::npos) << Again.Err;
   EXPECT_EQ(ReadAll(Out / "album_cbr.mp3"), Before);
@@ -48,8 +49,8 @@ TEST(Trim, KeepsTagsOnRequestAndNeverWritesOverItsSource)
   const std::string Source = Dir / "tags_both.mp3";
   WriteAll(Source, ReadAll(Fixture("tags_both.mp3")));
   const auto Before = ReadAll(Source);
-  const auto Result = RunSplit(Cutter("trim " + Quoted(Source) + " --out " + Quoted(Out.Path()) +
-                                      " --start 2 --end 0:09.5 --tags"));
+  const auto Result =
+      RunSplit(Cutter("trim " + Quoted(Source) + " --out " + Quoted(Out.Path()) + " --start 2 --end 0:09.5 --tags"));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   const auto Trimmed = ReadAll(Out / "tags_both.mp3");
   EXPECT_EQ(CopiedTagsDifference(Out / "tags_both.mp3", Source), "") << "the ID3v2 tag";
@@ -61,10 +62,10 @@ TEST(Trim, KeepsTagsOnRequestAndNeverWritesOverItsSource)
   EXPECT_NE(IntoItself.Err.find("would replace the file itself"), std::string::npos) << IntoItself.Err;
   EXPECT_EQ(ReadAll(Source), Before);
 
-  const auto Usage = RunSplit(Cutter("trim " + Quoted(Source) + " --out " + Quoted(Out.Path()) +
-                                     " --start 2 --drop-start 3"));
+  const auto Usage =
+      RunSplit(Cutter("trim " + Quoted(Source) + " --out " + Quoted(Out.Path()) + " --start 2 --drop-start 3"));
   EXPECT_EQ(Usage.ExitCode, 2);
   EXPECT_NE(Usage.Err.find("excludes"), std::string::npos) << Usage.Err;
 }
 
-} // namespace
+}  // namespace

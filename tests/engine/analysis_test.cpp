@@ -20,24 +20,15 @@ struct TAnalysisCase {
 };
 
 const TAnalysisCase AnalysisCases[] = {
-    {"cbr_info_44k.mp3", false, 1152, 44100, true, 0},
-    {"cbr_plain_44k.mp3", false, 1152, 44100, false, 0},
-    {"cbr_48k.mp3", false, 1152, 48000, true, 0},
-    {"cbr_32k_mono.mp3", false, 1152, 32000, true, 0},
-    {"vbr_stereo_44k.mp3", true, 1152, 44100, true, 0},
-    {"vbr_mono_44k.mp3", true, 1152, 44100, true, 0},
-    {"vbr_48k.mp3", true, 1152, 48000, true, 0},
-    {"mpeg2_22k_vbr.mp3", true, 576, 22050, true, 0},
-    {"mpeg2_24k_cbr.mp3", false, 576, 24000, true, 0},
-    {"mpeg2_16k_mono.mp3", true, 576, 16000, true, 0},
-    {"mpeg25_11k_mono.mp3", false, 576, 11025, true, 0},
-    {"id3v2_picture.mp3", true, 1152, 44100, true, 0},
-    {"id3v1.mp3", false, 1152, 44100, true, 128},
-    {"tags_both.mp3", true, 1152, 44100, true, 128},
-    {"vbr_noheader_44k.mp3", true, 1152, 44100, false, 0},
-    {"joined_bitrates.mp3", true, 1152, 44100, false, 0},
-    {"fraction_44k.mp3", false, 1152, 44100, true, 0},
-    {"stereo_mono_44k.mp3", false, 1152, 44100, false, 0},
+    {"cbr_info_44k.mp3", false, 1152, 44100, true, 0},     {"cbr_plain_44k.mp3", false, 1152, 44100, false, 0},
+    {"cbr_48k.mp3", false, 1152, 48000, true, 0},          {"cbr_32k_mono.mp3", false, 1152, 32000, true, 0},
+    {"vbr_stereo_44k.mp3", true, 1152, 44100, true, 0},    {"vbr_mono_44k.mp3", true, 1152, 44100, true, 0},
+    {"vbr_48k.mp3", true, 1152, 48000, true, 0},           {"mpeg2_22k_vbr.mp3", true, 576, 22050, true, 0},
+    {"mpeg2_24k_cbr.mp3", false, 576, 24000, true, 0},     {"mpeg2_16k_mono.mp3", true, 576, 16000, true, 0},
+    {"mpeg25_11k_mono.mp3", false, 576, 11025, true, 0},   {"id3v2_picture.mp3", true, 1152, 44100, true, 0},
+    {"id3v1.mp3", false, 1152, 44100, true, 128},          {"tags_both.mp3", true, 1152, 44100, true, 128},
+    {"vbr_noheader_44k.mp3", true, 1152, 44100, false, 0}, {"joined_bitrates.mp3", true, 1152, 44100, false, 0},
+    {"fraction_44k.mp3", false, 1152, 44100, true, 0},     {"stereo_mono_44k.mp3", false, 1152, 44100, false, 0},
 };
 
 // Where the first frame must be: right behind the ID3v2 tag, if any.
@@ -191,4 +182,4 @@ TEST(Analysis, WhatIsNoFileCannotBeOpened)
   }
 }
 
-} // namespace
+}  // namespace

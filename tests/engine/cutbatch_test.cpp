@@ -46,4 +46,4 @@ TEST(CutBatch, FailedOrDroppedBatchLeavesNothingOfItsOwn)
   EXPECT_EQ(ReadAll(Dir / "2.mp3"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
-#include <string_view>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,8 +96,8 @@ std::vector<std::string> CutterEnvironment(bool Unnamed)
 
 struct TInterruption {
   const char* Name;
-  int Signal;              // sent once the cut writes; or, with FileSizeLimit, the one expected
-  bool Unnamed;            // the unnamed temporary file, or the named stand-in
+  int Signal;    // sent once the cut writes; or, with FileSizeLimit, the one expected
+  bool Unnamed;  // the unnamed temporary file, or the named stand-in
   bool FileSizeLimit = false;
 };
 
@@ -107,18 +107,22 @@ struct TInterruption {
 TEST_F(CutFaults, InterruptedCutLeavesNothing)
 {
   const TInterruption Cases[] = {
-      {"SIGKILL", SIGKILL, true},       {"SIGINT", SIGINT, true},
-      {"SIGTERM", SIGTERM, true},       {"SIGHUP", SIGHUP, true},
+      {"SIGKILL", SIGKILL, true},
+      {"SIGINT", SIGINT, true},
+      {"SIGTERM", SIGTERM, true},
+      {"SIGHUP", SIGHUP, true},
       {"file size limit", SIGXFSZ, true, true},
-      {"SIGINT, named", SIGINT, false}, {"SIGTERM, named", SIGTERM, false},
-      {"SIGHUP, named", SIGHUP, false}, {"file size limit, named", SIGXFSZ, false, true},
+      {"SIGINT, named", SIGINT, false},
+      {"SIGTERM, named", SIGTERM, false},
+      {"SIGHUP, named", SIGHUP, false},
+      {"file size limit, named", SIGXFSZ, false, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TTempDir Dir;
     WriteAll(Dir / "cut.mp3", OldContent);
-    const std::string Command = std::string("ulimit -c 0; ") + (Case.FileSizeLimit ? "ulimit -f 20000; " : "") + "exec " +
-                                ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " cut " + ShellQuoted(LongSource()) +
+    const std::string Command = std::string("ulimit -c 0; ") + (Case.FileSizeLimit ? "ulimit -f 20000; " : "") +
+                                "exec " + ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " cut " + ShellQuoted(LongSource()) +
                                 " 0 99999 " + ShellQuoted(Dir / "cut.mp3") + " >/dev/null 2>&1";
     auto Environment = CutterEnvironment(Case.Unnamed);
     std::vector<char*> EnvironmentPointers;
@@ -136,8 +140,8 @@ TEST_F(CutFaults, InterruptedCutLeavesNothing)
     posix_spawnattr_setsigdefault(&Attributes, &Defaults);
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t Pid = 0;
-    const int Spawned = posix_spawn(&Pid, "/bin/sh", nullptr, &Attributes, const_cast<char**>(Arguments),
-                                    EnvironmentPointers.data());
+    const int Spawned =
+        posix_spawn(&Pid, "/bin/sh", nullptr, &Attributes, const_cast<char**>(Arguments), EnvironmentPointers.data());
     posix_spawnattr_destroy(&Attributes);
     ASSERT_EQ(Spawned, 0);
     if (!Case.FileSizeLimit) {
@@ -207,4 +211,4 @@ TEST_F(CutFaults, SourceChangedDuringTheCutFailsIt)
   }
 }
 
-} // namespace
+}  // namespace

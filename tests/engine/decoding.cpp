@@ -11,21 +11,16 @@ std::string CommandOf(TDecoder Decoder, const std::string& Path)
 {
   const std::string Quoted = ShellQuoted(Path);
   switch (Decoder) {
-  case TDecoder::Ffmpeg:
-    return "ffmpeg -nostdin -v error -i " + Quoted + " -f s16le -";
-  case TDecoder::FfmpegUntrimmed:
-    return "ffmpeg -nostdin -v error -flags2 +skip_manual -i " + Quoted + " -f s16le -";
-  case TDecoder::Mpg123:
-    return "mpg123 -q -s " + Quoted;
-  case TDecoder::Mpg123Mono:
-    return "mpg123 -q -m -e s16 -s " + Quoted;
-  case TDecoder::Mpg123MonoUntrimmed:
-    return "mpg123 --no-gapless -q -m -e s16 -s " + Quoted;
+  case TDecoder::Ffmpeg: return "ffmpeg -nostdin -v error -i " + Quoted + " -f s16le -";
+  case TDecoder::FfmpegUntrimmed: return "ffmpeg -nostdin -v error -flags2 +skip_manual -i " + Quoted + " -f s16le -";
+  case TDecoder::Mpg123: return "mpg123 -q -s " + Quoted;
+  case TDecoder::Mpg123Mono: return "mpg123 -q -m -e s16 -s " + Quoted;
+  case TDecoder::Mpg123MonoUntrimmed: return "mpg123 --no-gapless -q -m -e s16 -s " + Quoted;
   }
   return {};
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path)
 {

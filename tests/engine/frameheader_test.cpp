@@ -73,9 +73,9 @@ struct TXingCase {
 };
 
 const TXingCase XingCases[] = {
-    {"vbr_stereo_44k.mp3", 0, false, 36, true},   {"vbr_mono_44k.mp3", 0, false, 21, true},
-    {"cbr_info_44k.mp3", 0, true, 36, true},      {"mpeg2_22k_vbr.mp3", 0, false, 21, true},
-    {"mpeg2_16k_mono.mp3", 0, false, 13, true},   {"vbr_48k.mp3", 45, false, 36, true},
+    {"vbr_stereo_44k.mp3", 0, false, 36, true}, {"vbr_mono_44k.mp3", 0, false, 21, true},
+    {"cbr_info_44k.mp3", 0, true, 36, true},    {"mpeg2_22k_vbr.mp3", 0, false, 21, true},
+    {"mpeg2_16k_mono.mp3", 0, false, 13, true}, {"vbr_48k.mp3", 45, false, 36, true},
     {"cbr_48k.mp3", 45, true, 36, true},
 };
 
@@ -179,4 +179,4 @@ TEST(XingHeader, TableOfContentsStaysExactAndBoundedForLongSegments)
   }
 }
 
-} // namespace
+}  // namespace

@@ -36,22 +36,42 @@ std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
 // bitrates whose reservoir reaches back over many frames; from 0 s, from the
 // middle, and to beyond the end.
 const TGaplessCase Cases[] = {
-    {"cbr_info_44k.mp3", 10, 20},       {"cbr_info_44k.mp3", 0, 5},         {"cbr_info_44k.mp3", 25, 999},
-    {"cbr_plain_44k.mp3", 0, 4},        {"cbr_plain_44k.mp3", 3, 9},        {"cbr_plain_44k.mp3", 7, 60},
-    {"cbr_48k.mp3", 2, 7, true},        {"cbr_32k_mono.mp3", 4, 11},        {"vbr_stereo_44k.mp3", 12, 29},
-    {"vbr_stereo_44k.mp3", 20, 100},    {"vbr_mono_44k.mp3", 5, 9},         {"vbr_mono_44k.mp3", 0, 3},
-    {"vbr_48k.mp3", 1, 6, true},        {"mpeg2_22k_vbr.mp3", 3, 8},        {"mpeg2_24k_cbr.mp3", 6, 13},
-    {"mpeg2_16k_mono.mp3", 2, 12},      {"mpeg25_11k_mono.mp3", 4, 8},      {"id3v2_picture.mp3", 3, 8, true},
-    {"tags_both.mp3", 5, 100, true},   {"cbr_crc_44k.mp3", 3, 7},          {"cbr_low_44k.mp3", 2, 8},
-    {"mpeg2_low_24k_mono.mp3", 5, 11},  {"ffmpeg_mono_44k.mp3", 1, 11},
+    {"cbr_info_44k.mp3", 10, 20},
+    {"cbr_info_44k.mp3", 0, 5},
+    {"cbr_info_44k.mp3", 25, 999},
+    {"cbr_plain_44k.mp3", 0, 4},
+    {"cbr_plain_44k.mp3", 3, 9},
+    {"cbr_plain_44k.mp3", 7, 60},
+    {"cbr_48k.mp3", 2, 7, true},
+    {"cbr_32k_mono.mp3", 4, 11},
+    {"vbr_stereo_44k.mp3", 12, 29},
+    {"vbr_stereo_44k.mp3", 20, 100},
+    {"vbr_mono_44k.mp3", 5, 9},
+    {"vbr_mono_44k.mp3", 0, 3},
+    {"vbr_48k.mp3", 1, 6, true},
+    {"mpeg2_22k_vbr.mp3", 3, 8},
+    {"mpeg2_24k_cbr.mp3", 6, 13},
+    {"mpeg2_16k_mono.mp3", 2, 12},
+    {"mpeg25_11k_mono.mp3", 4, 8},
+    {"id3v2_picture.mp3", 3, 8, true},
+    {"tags_both.mp3", 5, 100, true},
+    {"cbr_crc_44k.mp3", 3, 7},
+    {"cbr_low_44k.mp3", 2, 8},
+    {"mpeg2_low_24k_mono.mp3", 5, 11},
+    {"ffmpeg_mono_44k.mp3", 1, 11},
     // Files as people have them: VBR without a header frame, bitrates joined
     // by hand (cut across the join at 12 s), a length of no whole seconds cut
     // to its end, a tag and a second of audio, a VBRI header, a download cut
     // short, a header frame too short for its LAME extension, junk behind
     // the tag.
-    {"vbr_noheader_44k.mp3", 5, 17},    {"joined_bitrates.mp3", 8, 20},     {"fraction_44k.mp3", 15, 999},
-    {"near_empty.mp3", 0, 1, true},     {"made_vbri_44k.mp3", 3, 9},        {"made_truncated_vbr.mp3", 5, 999},
-    {"made_short_lame_frame.mp3", 4, 8}, {"made_junk_after_tag.mp3", 2, 6, true, "tags_both.mp3"},
+    {"vbr_noheader_44k.mp3", 5, 17},
+    {"joined_bitrates.mp3", 8, 20},
+    {"fraction_44k.mp3", 15, 999},
+    {"near_empty.mp3", 0, 1, true},
+    {"made_vbri_44k.mp3", 3, 9},
+    {"made_truncated_vbr.mp3", 5, 999},
+    {"made_short_lame_frame.mp3", 4, 8},
+    {"made_junk_after_tag.mp3", 2, 6, true, "tags_both.mp3"},
 };
 
 // How many samples of Cut differ from Expected by more than Tolerance, over
@@ -132,8 +152,8 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     // in the middle of a frame ffmpeg also plays the broken frame.
     const int64_t End = std::min<int64_t>(int64_t{Case.End} * Source.Header.SampleRate, Mp3.SampleCount());
     ASSERT_GE(static_cast<int64_t>(Whole.size()) / Channels, End);
-    const auto Expected = std::span(Whole).subspan(static_cast<size_t>(Start * Channels),
-                                                   static_cast<size_t>((End - Start) * Channels));
+    const auto Expected =
+        std::span(Whole).subspan(static_cast<size_t>(Start * Channels), static_cast<size_t>((End - Start) * Channels));
     const auto Played = Decoded(TDecoder::Ffmpeg, Target);
     EXPECT_EQ(Played.size(), Expected.size());
     EXPECT_EQ(MismatchesInCommon(Played, Expected, 0), 0u);
@@ -151,7 +171,8 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     ASSERT_GE(Whole123.size(), static_cast<size_t>((Silence123 + End) * Channels));
     const auto Played123 = Decoded(TDecoder::Mpg123, Target);
     EXPECT_EQ(Played123.size(), Expected.size());
-    EXPECT_EQ(MismatchesInCommon(Played123, std::span(Whole123).subspan(static_cast<size_t>((Silence123 + Start) * Channels)), 1),
+    EXPECT_EQ(MismatchesInCommon(Played123,
+                                 std::span(Whole123).subspan(static_cast<size_t>((Silence123 + Start) * Channels)), 1),
               0u);
 
     EXPECT_EQ(DecoderComplaints(Target), "");
@@ -167,8 +188,8 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
       EXPECT_EQ(CopiedTagsDifference(Target, SourcePath), "");
     }
     const auto Audio = std::span<const uint8_t>(Bytes).subspan(
-        static_cast<size_t>(Tags), Bytes.size() - static_cast<size_t>(Tags) -
-                                       static_cast<size_t>(Case.IncludeTags ? Mp3.Id3v1Size() : 0));
+        static_cast<size_t>(Tags),
+        Bytes.size() - static_cast<size_t>(Tags) - static_cast<size_t>(Case.IncludeTags ? Mp3.Id3v1Size() : 0));
     const TStream Cut = StreamOf(Bytes, Tags);
     ASSERT_TRUE(Cut.Xing && Cut.Xing->Lame);
     const int64_t StartFrame = (Start + Source.Lead) / FrameSamples;
@@ -177,9 +198,13 @@ TEST(Gapless, CutsPlayExactlyTheRequestedSamples)
     EXPECT_LE(CutStartFrame, Source.Header.Version == TMpegVersion::Mpeg1 ? 2 : 3);
     const auto& Untrimmed = DecodedSource(TDecoder::FfmpegUntrimmed, AudioPath);
     const auto CutUntrimmed = Decoded(TDecoder::FfmpegUntrimmed, Target);
-    const auto FromStart = std::span(CutUntrimmed).subspan(static_cast<size_t>(CutStartFrame * FrameSamples * Channels));
+    const auto FromStart =
+        std::span(CutUntrimmed).subspan(static_cast<size_t>(CutStartFrame * FrameSamples * Channels));
     ASSERT_GE(Untrimmed.size(), static_cast<size_t>(StartFrame * FrameSamples * Channels) + FromStart.size());
-    EXPECT_EQ(MismatchesInCommon(FromStart, std::span(Untrimmed).subspan(static_cast<size_t>(StartFrame * FrameSamples * Channels)), 0), 0u);
+    EXPECT_EQ(
+        MismatchesInCommon(FromStart,
+                           std::span(Untrimmed).subspan(static_cast<size_t>(StartFrame * FrameSamples * Channels)), 0),
+        0u);
 
     CheckHeaderFrame(Audio, Cut, Mp3.IsVBR());
   }
@@ -221,7 +246,8 @@ TEST(Gapless, CutsAtTheEndsKeepTheSourcesDelayAndPadding)
       EXPECT_TRUE(std::equal(First, First + 64, Bytes.begin() + Cut.Header.FrameLength));
     }
     if (Case.KeepsPadding) {
-      EXPECT_TRUE(std::equal(Bytes.end() - 64, Bytes.end(), SourceBytes.end() - 64)) << "does not end with the last frame";
+      EXPECT_TRUE(std::equal(Bytes.end() - 64, Bytes.end(), SourceBytes.end() - 64))
+          << "does not end with the last frame";
     }
   }
 }
@@ -247,7 +273,7 @@ TEST(Gapless, CutOfACutIsExact)
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -272,7 +298,7 @@ TEST(Gapless, ChannelModeChangesAreAudio)
   EXPECT_EQ(MismatchesInCommon(Played, std::span(Whole).subspan(2 * 44100), 1), 0u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -326,4 +352,4 @@ TEST(Gapless, FractionsOfASecondAndTheEnd)
   EXPECT_EQ(Source.SampleCount() * 2, static_cast<int64_t>(Whole.size()));
 }
 
-} // namespace
+}  // namespace

@@ -105,7 +105,7 @@ void PutLittleEndian32(TBytes& Bytes, uint32_t Value)
     Bytes.push_back(static_cast<uint8_t>(Value >> (8 * i)));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> ApeTagFrame(uint32_t Version, uint32_t Size, uint32_t Count, uint32_t Flags)
 {

@@ -15,10 +15,10 @@ using namespace trimbrook;
 namespace {
 
 // Frames with silent (all-zero) side information and main data.
-const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};  // 417 bytes
-const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};    // 417 bytes
-const uint8_t Stereo160k44[4] = {0xFF, 0xFB, 0xA0, 0x64};  // 522 bytes
-const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};  // 576 bytes
+const uint8_t Stereo128k44[4] = {0xFF, 0xFB, 0x90, 0x64};      // 417 bytes
+const uint8_t Mono128k44[4] = {0xFF, 0xFB, 0x90, 0xC4};        // 417 bytes
+const uint8_t Stereo160k44[4] = {0xFF, 0xFB, 0xA0, 0x64};      // 522 bytes
+const uint8_t Stereo128k32[4] = {0xFF, 0xFB, 0x98, 0x64};      // 576 bytes
 const uint8_t Mpeg2Stereo80k22[4] = {0xFF, 0xF3, 0x90, 0x64};  // 261 bytes
 const uint8_t Mpeg2Mono24k16[4] = {0xFF, 0xF3, 0x38, 0xC4};    // 108 bytes
 constexpr double Mpeg1Frame44 = 1152.0 / 44100;
@@ -115,32 +115,31 @@ std::vector<TCase> Cases()
        Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v2 size 00 00 02 81: low 7 bits only", Id3v2(0, 0, 2, 0x81) + TBytes(257) + Frames(8, Stereo128k44, 417),
        267, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
-      {"FF E0 passed over, MPEG-2 frames measured as MPEG-2", TBytes{0xFF, 0xE0, 0x00} + Frames(8, Mpeg2Stereo80k22, 261),
-       3, false, 0, 576.0 / 22050, 8 * 576.0 / 22050},
+      {"FF E0 passed over, MPEG-2 frames measured as MPEG-2",
+       TBytes{0xFF, 0xE0, 0x00} + Frames(8, Mpeg2Stereo80k22, 261), 3, false, 0, 576.0 / 22050, 8 * 576.0 / 22050},
       {"unconfirmed header in junk passed over", LoneHeaderInJunk + Frames(8, Stereo128k44, 417), 200, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"ID3v1 tag", Frames(8, Stereo128k44, 417) + Text("TAG", 128), 0, false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"lower-case tag is no tag, nor a frame", Frames(8, Stereo128k44, 417) + Text("tag", 128), 0, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"audio bytes spelling TAG 128 bytes before the end, no frame before them: no tag",
-       Overwritten(Frames(2, Mpeg2Mono24k16, 108), 88, "TAG"), 0, false, 0, 576.0 / 16000, 2 * 108 * 8.0 / 24000,
-       true},
+       Overwritten(Frames(2, Mpeg2Mono24k16, 108), 88, "TAG"), 0, false, 0, 576.0 / 16000, 2 * 108 * 8.0 / 24000, true},
       {"32 kHz", Frames(8, Stereo128k32, 576), 0, false, 0, 1152.0 / 32000, 8 * 1152.0 / 32000},
       {"Xing at +21 in a mono frame", HeaderFrame(Mono128k44, 21, "Xing", 7) + Frames(7, Mono128k44, 417), 0, true, 0,
        Mpeg1Frame44, 7 * Mpeg1Frame44},
       {"Xing at +36 in a mono frame is no header", HeaderFrame(Mono128k44, 36, "Xing", 7) + Frames(7, Mono128k44, 417),
        0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
-      {"Info: a CBR header frame", HeaderFrame(Stereo128k44, 36, "Info", 7) + Frames(7, Stereo128k44, 417), 0, false,
-       0, Mpeg1Frame44, 7 * Mpeg1Frame44},
+      {"Info: a CBR header frame", HeaderFrame(Stereo128k44, 36, "Info", 7) + Frames(7, Stereo128k44, 417), 0, false, 0,
+       Mpeg1Frame44, 7 * Mpeg1Frame44},
       {"Xing frame count 1", HeaderFrame(Stereo128k44, 36, "Xing", 1) + Frames(1, Stereo128k44, 417), 0, true, 0,
        Mpeg1Frame44, Mpeg1Frame44},
-      {"Xing frame count 0: frames counted", HeaderFrame(Stereo128k44, 36, "Xing", 0) + Frames(5, Stereo128k44, 417),
-       0, true, 0, Mpeg1Frame44, 5 * Mpeg1Frame44},
+      {"Xing frame count 0: frames counted", HeaderFrame(Stereo128k44, 36, "Xing", 0) + Frames(5, Stereo128k44, 417), 0,
+       true, 0, Mpeg1Frame44, 5 * Mpeg1Frame44},
       {"Xing frame count FFFFFFFF: frames counted",
        HeaderFrame(Stereo128k44, 36, "Xing", 0xFFFFFFFF) + Frames(5, Stereo128k44, 417), 0, true, 0, Mpeg1Frame44,
        5 * Mpeg1Frame44},
-      {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false,
-       0, Mpeg1Frame44, 5 * Mpeg1Frame44},
+      {"truncated last frame", Frames(5, Stereo128k44, 417) + Truncated(Frames(1, Stereo128k44, 417), 200), 0, false, 0,
+       Mpeg1Frame44, 5 * Mpeg1Frame44},
       Refused("VBR file cut short inside its header frame", Truncated(HeaderFrame(Stereo128k44, 36, "Xing", 9), 300),
               "is cut short: its audio ends at byte 300, inside its first frame"),
       Refused("ID3v1 tag only", Text("TAG", 128), "holds no MPEG audio"),
@@ -150,43 +149,44 @@ std::vector<TCase> Cases()
        8 * Mpeg1Frame44},
       // The last frame, unconfirmed for the zeros behind it, is the only
       // one to start in the second 64 KiB block from the end.
-      {"a reserved tail of zeros past a block", Frames(200, Stereo128k44, 417) + TBytes(2 * 65536 - 517), 0, false,
-       0, Mpeg1Frame44, 200 * Mpeg1Frame44},
+      {"a reserved tail of zeros past a block", Frames(200, Stereo128k44, 417) + TBytes(2 * 65536 - 517), 0, false, 0,
+       Mpeg1Frame44, 200 * Mpeg1Frame44},
       {"junk behind the frames", Frames(8, Stereo128k44, 417) + JunkWithoutSync(5000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
-      {"APEv2 tag with a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true), 0, false, 0,
-       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag with a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
       {"APEv2 tag without a header", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false), 0, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APEv1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false, 1000), 0, false, 0, Mpeg1Frame44,
        8 * Mpeg1Frame44},
-      {"APEv2 tag and ID3v1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true) + Text("TAG", 128), 0,
-       false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APEv2 tag and ID3v1 tag", Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, true) + Text("TAG", 128), 0, false,
+       128, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APEv2 tag spelling TAG 128 bytes before the end: no ID3v1 tag", Frames(8, Stereo128k44, 417) + TagInApeTag, 0,
        false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
-      {"Lyrics3v2 and ID3v1 tag", Frames(8, Stereo128k44, 417) + Lyrics3v2Block("[00:01]la") + Text("TAG", 128), 0, false,
-       128, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"Lyrics3v2 and ID3v1 tag", Frames(8, Stereo128k44, 417) + Lyrics3v2Block("[00:01]la") + Text("TAG", 128), 0,
+       false, 128, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APEv2 tag, Lyrics3v2 and ID3v1 tag",
-       Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false) + Lyrics3v2Block("la") + Text("TAG", 128), 0, false, 128,
-       Mpeg1Frame44, 8 * Mpeg1Frame44},
+       Frames(8, Stereo128k44, 417) + ApeTag(FalseFrames, false) + Lyrics3v2Block("la") + Text("TAG", 128), 0, false,
+       128, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"VBR stream and APEv2 tag",
        Frames(4, Stereo128k44, 417) + Frames(4, Stereo160k44, 522) + ApeTag(FalseFrames, true), 0, true, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
 
       // APE footers whose fields do not describe a tag that is there: the
       // bytes count as junk behind the frames, and no frame is lost.
-      {"APE size pointing into the frames", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 4 * 417, 0, 0), 0, false, 0,
-       Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE size pointing into the frames", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 4 * 417, 0, 0), 0, false,
+       0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APE size of the whole file", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, EightFrames + 32, 0, 0), 0, false,
        0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APE size past the start", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 0xFFFFFFFF, 1, ApeHasHeader), 0,
        false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
       {"APE size below its footer", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 31, 0, 0), 0, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
-      {"APE item count past its items", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 32, 0xFFFFFFFF, 0), 0, false, 0,
-       Mpeg1Frame44, 8 * Mpeg1Frame44},
-      {"APE header flagged but missing", Frames(8, Stereo128k44, 417) + Overwritten(ApeTag(Text("x"), true), 0, "NOTAPE"),
-       0, false, 0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE item count past its items", Frames(8, Stereo128k44, 417) + ApeTagFrame(2000, 32, 0xFFFFFFFF, 0), 0, false,
+       0, Mpeg1Frame44, 8 * Mpeg1Frame44},
+      {"APE header flagged but missing",
+       Frames(8, Stereo128k44, 417) + Overwritten(ApeTag(Text("x"), true), 0, "NOTAPE"), 0, false, 0, Mpeg1Frame44,
+       8 * Mpeg1Frame44},
       {"Lyrics3v2 size pointing into the frames", Frames(8, Stereo128k44, 417) + Text("000999LYRICS200"), 0, false, 0,
        Mpeg1Frame44, 8 * Mpeg1Frame44},
   };
@@ -271,4 +271,4 @@ TEST(Hostile, TruncatedLastFrameIsLeftOutOfACutToTheEnd)
   EXPECT_EQ(DecoderComplaints(Dir / "exact.mp3"), "");
 }
 
-} // namespace
+}  // namespace

@@ -64,4 +64,4 @@ INSTANTIATE_TEST_SUITE_P(Methods, LameCrc, testing::Values(TCrcMethod::Tables, T
                            return std::string(Info.param == TCrcMethod::Tables ? "Tables" : "Folding");
                          });
 
-} // namespace
+}  // namespace

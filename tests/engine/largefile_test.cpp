@@ -63,12 +63,14 @@ TEST(LargeFile, CutBehindFourGibibytes)
   const auto ExactFrames = WalkFrames(Exact, 0, static_cast<int64_t>(Exact.size()));
   ASSERT_EQ(ExactFrames.End, static_cast<int64_t>(Exact.size()));
   ASSERT_GT(ExactFrames.Offsets.size(), 3u);
-  const std::span ExactAudio(Exact.data() + ExactFrames.Offsets[2], Exact.size() - static_cast<size_t>(ExactFrames.Offsets[2]));
+  const std::span ExactAudio(Exact.data() + ExactFrames.Offsets[2],
+                             Exact.size() - static_cast<size_t>(ExactFrames.Offsets[2]));
   const auto ExactFound = std::search(Frames.begin(), Frames.end(), ExactAudio.begin(), ExactAudio.end());
   ASSERT_NE(ExactFound, Frames.end());
   // Priming frame plus one: the start frame, within a frame of Found.
-  EXPECT_NEAR(static_cast<double>(ExactFound - Frames.begin()) + 2 * 417, static_cast<double>(Found - Frames.begin()), 2 * 418);
+  EXPECT_NEAR(static_cast<double>(ExactFound - Frames.begin()) + 2 * 417, static_cast<double>(Found - Frames.begin()),
+              2 * 418);
   EXPECT_EQ(DecoderComplaints(Dir / "exact.mp3"), "");
 }
 
-} // namespace
+}  // namespace

@@ -51,6 +51,8 @@ std::vector<std::string> ExampleIn(const std::string& Path, const std::string& I
 
 TEST_F(Manual, ExampleDoesWhatItSays)
 {
+  // The manual's layout, word for word.
+  // clang-format off
   TMp3Source Source("album.mp3");          // opens and analyses the file once
   std::printf("%s, %.3f s\n", Source.IsVBR() ? "VBR" : "CBR", Source.Duration());
 
@@ -66,6 +68,7 @@ TEST_F(Manual, ExampleDoesWhatItSays)
   Tracks.Add(Piece, "01.mp3");
   Tracks.Add(Rest, "02.mp3");
   Tracks.Commit();                         // all have their names, or none
+  // clang-format on
 
   // The piece twice, and the two tracks play the source from its start on.
   EXPECT_EQ(ReadAll("piece.mp3"), ReadAll("tracks/01.mp3"));
@@ -84,4 +87,4 @@ TEST_F(Manual, ExampleIsTheManualsWordForWord)
   EXPECT_EQ(ExampleIn(Sources + "/tests/engine/manual_test.cpp", "  "), Manual);
 }
 
-} // namespace
+}  // namespace

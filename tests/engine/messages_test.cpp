@@ -30,7 +30,8 @@ TEST(Messages, FilesWithoutAudioSayWhy)
   const std::string Notes = "Milk, bread, eggs.\n";
   const TCase Cases[] = {
       {"notes.mp3", {Notes.begin(), Notes.end()}, "holds no MPEG audio"},
-      {"download.mp3", Prefix("cbr_info_44k.mp3", 300), "is cut short: its audio ends at byte 300, inside its first frame"},
+      {"download.mp3", Prefix("cbr_info_44k.mp3", 300),
+       "is cut short: its audio ends at byte 300, inside its first frame"},
   };
   TTempDir Dir;
   for (const auto& Case : Cases) {
@@ -80,9 +81,9 @@ TEST(Messages, CutterNamesTheFileItCouldNotWrite)
 {
   TTempDir Dir;
   const std::string Target = Dir / "piece.mp3";
-  const auto Result = RunSplit("trap '' XFSZ; ulimit -f 64; " +
-                               Cutter("cut " + ShellQuoted(Fixture("cbr_info_44k.mp3")) + " 0 30 " +
-                                      ShellQuoted(Target)));
+  const auto Result =
+      RunSplit("trap '' XFSZ; ulimit -f 64; " +
+               Cutter("cut " + ShellQuoted(Fixture("cbr_info_44k.mp3")) + " 0 30 " + ShellQuoted(Target)));
   EXPECT_EQ(Result.ExitCode, 1);
   EXPECT_EQ(Result.Err, "trimbrook-cut: Stream write error: File too large (writing \"" + Target + "\")\n");
   EXPECT_TRUE(Dir.Files().empty());
@@ -113,10 +114,11 @@ TEST(Messages, PieceBeyondTheFramesLeftIsNeverSaidToLieBeyondALaterEnd)
       char End[32];
       std::snprintf(End, sizeof End, "%.3f s", Source.Duration());
       EXPECT_EQ(std::string(Error.what()), "No audio frame follows the piece's start at 29.000 s: the audio is "
-                                           "damaged before its end (" + std::string(End) + ")");
+                                           "damaged before its end (" +
+                                               std::string(End) + ")");
     }
   }
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"damaged.mp3"});
 }
 
-} // namespace
+}  // namespace

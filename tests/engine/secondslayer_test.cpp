@@ -16,8 +16,10 @@ TEST(SecondsLayer, AnalysisInFramesAndSeconds)
     const char* Fixture;
     double SecondsPerFrame;
   } Cases[] = {
-      {"cbr_info_44k.mp3", 1152.0 / 44100}, {"vbr_48k.mp3", 1152.0 / 48000},
-      {"mpeg2_22k_vbr.mp3", 576.0 / 22050}, {"tags_both.mp3", 1152.0 / 44100},
+      {"cbr_info_44k.mp3", 1152.0 / 44100},
+      {"vbr_48k.mp3", 1152.0 / 48000},
+      {"mpeg2_22k_vbr.mp3", 576.0 / 22050},
+      {"tags_both.mp3", 1152.0 / 44100},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Fixture);
@@ -142,4 +144,4 @@ TEST(SecondsLayer, RefusalsInTheWindowsWords)
   EXPECT_EQ(Dir.Files(), std::vector<std::string>{"damaged.mp3"});
 }
 
-} // namespace
+}  // namespace

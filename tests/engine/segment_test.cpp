@@ -32,15 +32,12 @@ std::ostream& operator<<(std::ostream& Stream, const TCutCase& Case)
 }
 
 const TCutCase CutCases[] = {
-    {"cbr_info_44k.mp3", 0, 5, false},     {"cbr_info_44k.mp3", 10, 20, false},
-    {"cbr_info_44k.mp3", 25, 999, false},  {"cbr_plain_44k.mp3", 3, 9, false},
-    {"cbr_48k.mp3", 2, 7, true},           {"cbr_32k_mono.mp3", 4, 11, false},
-    {"vbr_stereo_44k.mp3", 0, 10, false},  {"vbr_stereo_44k.mp3", 12, 29, false},
-    {"vbr_stereo_44k.mp3", 20, 100, false}, {"vbr_mono_44k.mp3", 5, 9, false},
-    {"vbr_48k.mp3", 1, 6, true},           {"mpeg2_22k_vbr.mp3", 3, 8, false},
-    {"mpeg2_24k_cbr.mp3", 6, 12, false},   {"mpeg2_16k_mono.mp3", 3, 12, false},
-    {"mpeg25_11k_mono.mp3", 4, 8, false},  {"id3v2_picture.mp3", 3, 8, true},
-    {"id3v2_picture.mp3", 3, 8, false},    {"id3v1.mp3", 0, 6, true},
+    {"cbr_info_44k.mp3", 0, 5, false},    {"cbr_info_44k.mp3", 10, 20, false},   {"cbr_info_44k.mp3", 25, 999, false},
+    {"cbr_plain_44k.mp3", 3, 9, false},   {"cbr_48k.mp3", 2, 7, true},           {"cbr_32k_mono.mp3", 4, 11, false},
+    {"vbr_stereo_44k.mp3", 0, 10, false}, {"vbr_stereo_44k.mp3", 12, 29, false}, {"vbr_stereo_44k.mp3", 20, 100, false},
+    {"vbr_mono_44k.mp3", 5, 9, false},    {"vbr_48k.mp3", 1, 6, true},           {"mpeg2_22k_vbr.mp3", 3, 8, false},
+    {"mpeg2_24k_cbr.mp3", 6, 12, false},  {"mpeg2_16k_mono.mp3", 3, 12, false},  {"mpeg25_11k_mono.mp3", 4, 8, false},
+    {"id3v2_picture.mp3", 3, 8, true},    {"id3v2_picture.mp3", 3, 8, false},    {"id3v1.mp3", 0, 6, true},
     {"tags_both.mp3", 5, 100, true},
 };
 
@@ -58,8 +55,8 @@ int64_t AlignmentOf(const std::vector<int16_t>& Source, const std::vector<int16_
     return -1;
   int64_t Best = -1;
   double BestSum = 1e300;
-  for (int64_t Offset = std::max<int64_t>(0, Expected - 3 * SamplesPerFrame);
-       Offset <= Expected + 3 * SamplesPerFrame; ++Offset) {
+  for (int64_t Offset = std::max<int64_t>(0, Expected - 3 * SamplesPerFrame); Offset <= Expected + 3 * SamplesPerFrame;
+       ++Offset) {
     if (static_cast<size_t>(Offset) + Skip + Window > Source.size())
       break;
     double Sum = 0;
@@ -190,10 +187,9 @@ void CheckCut(const TCutCase& Case, const TMp3Source& Mp3, const TCutRequest& Re
 
   // Decoded, the cut is the source's audio from the first copied frame on.
   double MeanDifference = 0;
-  const int64_t Alignment =
-      AlignmentOf(DecodedSource(TDecoder::Mpg123MonoUntrimmed, Mp3.FileName()),
-                  Decoded(TDecoder::Mpg123MonoUntrimmed, Target), FirstFrame * FrameSamples, FrameSamples,
-                  MeanDifference);
+  const int64_t Alignment = AlignmentOf(DecodedSource(TDecoder::Mpg123MonoUntrimmed, Mp3.FileName()),
+                                        Decoded(TDecoder::Mpg123MonoUntrimmed, Target), FirstFrame * FrameSamples,
+                                        FrameSamples, MeanDifference);
   EXPECT_EQ(Alignment, FirstFrame * FrameSamples);
   EXPECT_LT(MeanDifference, 1.0) << "the cut's audio is not the source's";
 }
@@ -222,8 +218,10 @@ TEST(Segment, CutFramesWritesTheFramesAskedFor)
     TFrameRange Frames;
     int64_t Count;
   } Cases[] = {
-      {"cbr_info_44k.mp3", {382, 765}, 384},  {"vbr_stereo_44k.mp3", {0, 99}, 100},
-      {"cbr_plain_44k.mp3", {114, 344}, 231}, {"mpeg2_24k_cbr.mp3", {400, 100000}, 99601},
+      {"cbr_info_44k.mp3", {382, 765}, 384},
+      {"vbr_stereo_44k.mp3", {0, 99}, 100},
+      {"cbr_plain_44k.mp3", {114, 344}, 231},
+      {"mpeg2_24k_cbr.mp3", {400, 100000}, 99601},
   };
   TTempDir Dir;
   for (const auto& Case : Cases) {
@@ -272,9 +270,9 @@ TEST(Segment, SegmentBeyondTheEndIsAnErrorAndWritesNothing)
       }
     }
     const auto Frames = WalkFrames(ReadAll(Fixture(Name)), 0, Source.SourceSize()).Offsets.size();
-    EXPECT_THROW(Source.CutFrames({static_cast<int64_t>(Frames) + 5, static_cast<int64_t>(Frames) + 9}, {},
-                                  Dir / "cut.mp3"),
-                 EMP3Error);
+    EXPECT_THROW(
+        Source.CutFrames({static_cast<int64_t>(Frames) + 5, static_cast<int64_t>(Frames) + 9}, {}, Dir / "cut.mp3"),
+        EMP3Error);
     EXPECT_TRUE(Dir.Files().empty());
   }
 }
@@ -290,9 +288,9 @@ TEST(Segment, CopyResynchronisesOverCorruptHeaders)
     const auto Frames = WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size()));
     ASSERT_GT(Frames.Offsets.size(), 200u);
     const auto At = [&](size_t Frame) { return Bytes.begin() + Frames.Offsets[Frame]; };
-    std::vector<uint8_t> Clean(Bytes.begin(), At(100));       // frame 100 will be broken
+    std::vector<uint8_t> Clean(Bytes.begin(), At(100));  // frame 100 will be broken
     Clean.insert(Clean.end(), At(101), Bytes.end());
-    std::vector<uint8_t> Broken(Bytes.begin(), At(150));      // junk before frame 150
+    std::vector<uint8_t> Broken(Bytes.begin(), At(150));  // junk before frame 150
     const std::vector<uint8_t> Junk = {0xFF, 0xFB, 0x00, 0x00, 0xFF, 0x12, 0x34, 0xFF, 0xFF, 0xE0, 0x01};
     Broken.insert(Broken.end(), Junk.begin(), Junk.end());
     Broken.insert(Broken.end(), At(150), Bytes.end());
@@ -315,4 +313,4 @@ TEST(Segment, CopyResynchronisesOverCorruptHeaders)
   }
 }
 
-} // namespace
+}  // namespace

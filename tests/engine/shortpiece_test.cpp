@@ -25,17 +25,23 @@ std::ostream& operator<<(std::ostream& Stream, const TShortCase& Case)
 
 // 1152-sample frames (MPEG-1, CBR and VBR) and 576-sample ones (MPEG-2).
 const TShortCase Cases[] = {
-    {"cbr_info_44k.mp3", 500, 300, 500},  {"cbr_info_44k.mp3", 1, 1, 1},
-    {"cbr_info_44k.mp3", 10, 1100, 10},   {"cbr_info_44k.mp3", 600, 551, 600},
+    {"cbr_info_44k.mp3", 500, 300, 500},
+    {"cbr_info_44k.mp3", 1, 1, 1},
+    {"cbr_info_44k.mp3", 10, 1100, 10},
+    {"cbr_info_44k.mp3", 600, 551, 600},
     // Ending with the frame's last sample, starting with its first, or
     // reaching into the next frame: ffmpeg plays them exactly.
-    {"cbr_info_44k.mp3", 600, 552, 0},    {"cbr_info_44k.mp3", 0, 300, 0},
-    {"cbr_info_44k.mp3", 1100, 100, 0},   {"cbr_info_44k.mp3", 1000, 1152, 0},
-    {"vbr_stereo_44k.mp3", 700, 200, 700}, {"vbr_stereo_44k.mp3", 1150, 10, 0},
-    {"mpeg2_24k_cbr.mp3", 300, 200, 300}, {"mpeg2_24k_cbr.mp3", 500, 100, 0},
+    {"cbr_info_44k.mp3", 600, 552, 0},
+    {"cbr_info_44k.mp3", 0, 300, 0},
+    {"cbr_info_44k.mp3", 1100, 100, 0},
+    {"cbr_info_44k.mp3", 1000, 1152, 0},
+    {"vbr_stereo_44k.mp3", 700, 200, 700},
+    {"vbr_stereo_44k.mp3", 1150, 10, 0},
+    {"mpeg2_24k_cbr.mp3", 300, 200, 300},
+    {"mpeg2_24k_cbr.mp3", 500, 100, 0},
 };
 
-} // namespace
+}  // namespace
 
 TEST(ShortPiece, FfmpegPlaysTheLeadInThatTheEngineReports)
 {

@@ -95,4 +95,4 @@ TEST(Signals, WithoutTheCleanupTheProgramKeepsItsOwn)
   }
 }
 
-} // namespace
+}  // namespace

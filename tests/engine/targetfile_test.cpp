@@ -276,4 +276,4 @@ TEST(TargetFile, LongestNamesWork)
   });
 }
 
-} // namespace
+}  // namespace

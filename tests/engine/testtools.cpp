@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -54,7 +54,7 @@ std::map<std::string, std::string> ProbedTags(const std::string& Path)
   return Tags;
 }
 
-} // namespace
+}  // namespace
 
 std::string CopiedTagsDifference(const std::string& Piece, const std::string& Source)
 {
@@ -186,7 +186,7 @@ int ExitCodeOf(int Status)
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-} // namespace
+}  // namespace
 
 TCommandResult RunCommand(const std::string& Command)
 {

@@ -12,11 +12,11 @@
 
 class TFakeMediaPlayer : public TMediaPlayer {
 public:
-  int State = psUndefined;       // reported by PlayState() once NextStates is used up
-  std::deque<int> NextStates;    // reported first, one per PlayState() call
-  double Position = 0;           // reported by CurrentPosition()
-  QString FailWith;              // when set, every call throws it
-  QStringList Calls;             // e.g. "SetAutoStart(false)", "SetURL(/a.mp3)", "Play"
+  int State = psUndefined;     // reported by PlayState() once NextStates is used up
+  std::deque<int> NextStates;  // reported first, one per PlayState() call
+  double Position = 0;         // reported by CurrentPosition()
+  QString FailWith;            // when set, every call throws it
+  QStringList Calls;           // e.g. "SetAutoStart(false)", "SetURL(/a.mp3)", "Play"
 
   void SetAutoStart(bool AutoStart) override { Record(QString("SetAutoStart(%1)").arg(AutoStart ? "true" : "false")); }
   void SetURL(const QString& FileName) override { Record("SetURL(" + FileName + ")"); }

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t Rate = 44100;
-constexpr int64_t Bin = Rate / 100; // 10 ms
+constexpr int64_t Bin = Rate / 100;  // 10 ms
 const std::string Bursts = TRIMBROOK_BURSTS_DIR;
 
 // What each stretch of the fixture holds, in seconds.
@@ -26,8 +26,8 @@ struct TStretch {
   TLevel Level;
 };
 const TStretch Stretches[] = {
-  {0, 10, TLevel::Loud},     {10, 15, TLevel::Silent}, {15, 25, TLevel::Quiet},  {25, 27, TLevel::Silent},
-  {27, 30, TLevel::Loud},    {30, 30.5, TLevel::Silent}, {30.5, 40, TLevel::Loud},
+    {0, 10, TLevel::Loud},  {10, 15, TLevel::Silent},   {15, 25, TLevel::Quiet},  {25, 27, TLevel::Silent},
+    {27, 30, TLevel::Loud}, {30, 30.5, TLevel::Silent}, {30.5, 40, TLevel::Loud},
 };
 
 // How a peak reads: loud is near 0.5 (-6 dBFS), quiet near 0.0316 (-30 dBFS),
@@ -66,7 +66,7 @@ protected:
   std::string File() const { return Bursts + "/" + GetParam(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(LevelsTest, EveryBinShowsTheLevelOfItsStretch)
 {
@@ -132,7 +132,7 @@ TEST(DecodeLevels, ReportsProgressAndStopsWhenCancelled)
   // Progress always hears of the finished envelope last.
   std::vector<int64_t> Heard;
   const TLevelEnvelope Whole =
-    DecodeLevels(File, Bin, nullptr, [&](const TLevelEnvelope& SoFar) { Heard.push_back(SoFar.SampleCount); });
+      DecodeLevels(File, Bin, nullptr, [&](const TLevelEnvelope& SoFar) { Heard.push_back(SoFar.SampleCount); });
   ASSERT_FALSE(Heard.empty());
   EXPECT_EQ(Heard.back(), Whole.SampleCount);
   EXPECT_TRUE(std::is_sorted(Heard.begin(), Heard.end()));
@@ -177,8 +177,7 @@ TEST(DecodeLevels, GoesOnPastDamage)
   for (const auto& Case : Cases) {
     const bool Cbr = std::string(Case.File) == "bursts_cbr.mp3";
     SCOPED_TRACE(std::string(Case.File) + " fill " + std::to_string(static_cast<int>(Case.Fill)));
-    const std::string File =
-        DamagedCopy(Bursts + "/" + Case.File, Folder / "damaged.mp3", Case.Fill, Offset, Length);
+    const std::string File = DamagedCopy(Bursts + "/" + Case.File, Folder / "damaged.mp3", Case.Fill, Offset, Length);
     const TLevelEnvelope Levels = DecodeLevels(File, Bin);
     ASSERT_EQ(Levels.Damage.size(), size_t(1));
     const TDamage Damage = Levels.Damage[0];
@@ -217,9 +216,9 @@ TEST(DecodeLevels, RefusesWhatItCannotDecode)
     std::string File;
     std::string Message;
   } Cases[] = {
-    {Missing, "Cannot open file \"" + Missing + "\". No such file or directory"},
-    {Fifo, "Cannot open file \"" + Fifo + "\". It is not a regular file"},
-    {Text, "Cannot decode file \"" + Text + "\": it holds no MPEG audio"},
+      {Missing, "Cannot open file \"" + Missing + "\". No such file or directory"},
+      {Fifo, "Cannot open file \"" + Fifo + "\". It is not a regular file"},
+      {Text, "Cannot decode file \"" + Text + "\": it holds no MPEG audio"},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(ErrorOf([&] { DecodeLevels(Case.File, Bin); }), Case.Message) << Case.File;

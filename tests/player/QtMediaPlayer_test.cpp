@@ -23,8 +23,7 @@ bool RunTool(const QString& Program, const QStringList& Arguments)
 {
   QProcess Process;
   Process.start(Program, Arguments);
-  return Process.waitForFinished(30000) && Process.exitStatus() == QProcess::NormalExit &&
-         Process.exitCode() == 0;
+  return Process.waitForFinished(30000) && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
 }
 
 // Lets the backend work for Ms milliseconds, as the window's event loop would.
@@ -66,8 +65,8 @@ protected:
     const QString Wave = Folder->filePath("tone.wav");
     Tone = Folder->filePath("tone.mp3");
     ASSERT_TRUE(RunTool("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                               QString("sine=frequency=440:duration=%1").arg(ToneSeconds),
-                               "-ac", "1", "-ar", "44100", Wave}));
+                                   QString("sine=frequency=440:duration=%1").arg(ToneSeconds), "-ac", "1", "-ar",
+                                   "44100", Wave}));
     ASSERT_TRUE(RunTool("lame", {"--quiet", "-b", "128", Wave, Tone}));
     ASSERT_TRUE(RunTool("mpg123", {"--quiet", "--test", Tone})) << "the fixture does not decode";
     VbrTone = Folder->filePath("tone-vbr.mp3");
@@ -83,7 +82,7 @@ protected:
   TQtMediaPlayer Player;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(QtMediaPlayerTest, WithoutAFileReportsNoMediaAndIgnoresRequests)
 {

@@ -33,10 +33,10 @@ void WhenPickerShows(std::function<void(QFileDialog&)> Answer)
 void ChooseFolder(QFileDialog& Picker, const QString& Folder)
 {
   Picker.setDirectory(Folder);
-  static_cast<QDialog&>(Picker).accept(); // as pressing its Choose button
+  static_cast<QDialog&>(Picker).accept();  // as pressing its Choose button
 }
 
-} // namespace
+}  // namespace
 
 TEST(FolderPicker, CancelKeepsThePath)
 {

@@ -24,7 +24,7 @@ public:
   ~DataHome() { qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::DataDir())); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DefaultOutputDir, IsCreatedBelowTheUsersDataFolder)
 {
@@ -41,9 +41,9 @@ TEST(DefaultOutputDir, StaysInsideADataFolderThatCannotBeMade)
 {
   QTemporaryDir Scratch;
   MakeFile(Scratch.filePath("plain-file"));
-  const QString Data = Scratch.filePath("plain-file/share"); // below a file: cannot exist
+  const QString Data = Scratch.filePath("plain-file/share");  // below a file: cannot exist
   DataHome Home(Data);
-  InitGlobals(); // not reported
+  InitGlobals();  // not reported
   EXPECT_EQ(DefaultOutputDir, Data + "/Varnholt/Varnholt Trimbrook/");
   EXPECT_FALSE(QFileInfo::exists(DefaultOutputDir));
 }
@@ -68,12 +68,12 @@ TEST(IncludeBackslashIfExists, AppendsTheSeparatorOnlyToAnExistingFolder)
   const struct {
     QString Path, Expected;
   } Cases[] = {
-    {Folder, Folder + "/"},
-    {Folder + "/", Folder + "/"},
-    {"/", "/"},
-    {Folder + "/missing", Folder + "/missing"},
-    {Folder + "/song.mp3", Folder + "/song.mp3"},
-    {"", ""},
+      {Folder, Folder + "/"},
+      {Folder + "/", Folder + "/"},
+      {"/", "/"},
+      {Folder + "/missing", Folder + "/missing"},
+      {Folder + "/song.mp3", Folder + "/song.mp3"},
+      {"", ""},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(IncludeBackslashIfExists(Case.Path), Case.Expected) << Case.Path.toStdString();
@@ -88,11 +88,11 @@ TEST(EnsureDirectory, CreatesMissingParentsAndReportsTheOutcome)
     QString Path;
     bool Expected;
   } Cases[] = {
-    {Root + "/A/B/C/", true},
-    {Root + "/A/B/C", true}, // already there
-    {Root + "/plain-file/sub", false},
-    {"", false},
-    {"   ", false},
+      {Root + "/A/B/C/", true},
+      {Root + "/A/B/C", true},  // already there
+      {Root + "/plain-file/sub", false},
+      {"", false},
+      {"   ", false},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(EnsureDirectory(Case.Path), Case.Expected) << Case.Path.toStdString();

@@ -16,8 +16,14 @@
 
 namespace {
 
-QString StoreFolder() { return TestHome::ConfigDir() + "/Varnholt"; }
-QString StoreFile() { return StoreFolder() + "/Trimbrook.conf"; }
+QString StoreFolder()
+{
+  return TestHome::ConfigDir() + "/Varnholt";
+}
+QString StoreFile()
+{
+  return StoreFolder() + "/Trimbrook.conf";
+}
 
 QStringList FilesInStoreFolder()
 {
@@ -41,8 +47,7 @@ void PlantStore(const QByteArray& Text)
   ASSERT_TRUE(File.open(QIODevice::WriteOnly) && File.write(Text) == Text.size());
   File.close();
   const std::filesystem::path Path = StoreFile().toStdString();
-  std::filesystem::last_write_time(Path, std::filesystem::last_write_time(Path) +
-                                           std::chrono::seconds(++Planted));
+  std::filesystem::last_write_time(Path, std::filesystem::last_write_time(Path) + std::chrono::seconds(++Planted));
 }
 
 // The message of the ESettingsError that Call raises; empty when none.
@@ -57,8 +62,14 @@ std::string ErrorOf(TCall Call)
   return {};
 }
 
-std::string AsText(bool Value) { return Value ? "true" : "false"; }
-std::string AsText(const QString& Value) { return Value.toStdString(); }
+std::string AsText(bool Value)
+{
+  return Value ? "true" : "false";
+}
+std::string AsText(const QString& Value)
+{
+  return Value.toStdString();
+}
 
 // What a read gives, as text: the value, "none" when nothing is stored, or
 // the message of the error it raises.
@@ -79,7 +90,7 @@ class FileSizeLimit {
 public:
   explicit FileSizeLimit(rlim_t Bytes)
   {
-    std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
     getrlimit(RLIMIT_FSIZE, &FPrevious);
     rlimit Limit = FPrevious;
     Limit.rlim_cur = Bytes;
@@ -96,7 +107,7 @@ protected:
   void SetUp() override { QDir(TestHome::ConfigDir()).removeRecursively(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsStoreTest, FirstStartReadsNothingAndWritesNothing)
 {
@@ -109,8 +120,8 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackFromTheStoreFile)
 {
   // Folder names that the store's text format has to quote or escape.
   const QString Folders[] = {
-    "/home/user/Music/", "/tmp/a, b; c = d/", "/tmp/\"quoted\" \\ back/", "@folder/",
-    "/tmp/trailing blank /", " /leading blank/", "/tmp/Müsik ♪/", "/tmp/new\nline/",
+      "/home/user/Music/", "/tmp/a, b; c = d/", "/tmp/\"quoted\" \\ back/", "@folder/", "/tmp/trailing blank /",
+      " /leading blank/",  "/tmp/Müsik ♪/",     "/tmp/new\nline/",
   };
   for (const QString& Folder : Folders) {
     SettingsStore::WriteOutputDir(Folder);
@@ -121,8 +132,8 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackFromTheStoreFile)
     EXPECT_EQ(SettingsStore::ReadIncludeID3(), Include);
   }
   EXPECT_EQ(SettingsStore::ReadOutputDir(), Folders[std::size(Folders) - 1]);
-  EXPECT_TRUE(QFileInfo(StoreFile()).isFile()); // where XDG_CONFIG_HOME says
-  EXPECT_EQ(FilesInStoreFolder(), QStringList{"Trimbrook.conf"}); // no scratch files left behind
+  EXPECT_TRUE(QFileInfo(StoreFile()).isFile());                    // where XDG_CONFIG_HOME says
+  EXPECT_EQ(FilesInStoreFolder(), QStringList{"Trimbrook.conf"});  // no scratch files left behind
 }
 
 TEST_F(SettingsStoreTest, WritingOneValueKeepsEverythingElse)
@@ -141,17 +152,17 @@ TEST_F(SettingsStoreTest, IncludeID3AcceptsIntegersOnly)
     const char* Stored;
     std::string Read;
   } Cases[] = {
-    {"1", "true"},
-    {"0", "false"},
-    {"2", "true"}, // any non-zero value checks the box
-    {"-1", "true"},
-    {"4294967295", "true"},
-    {"abc", Invalid},
-    {"", Invalid},
-    {"true", Invalid},
-    {"1, 2", Invalid}, // a list
-    {"@ByteArray(1)", Invalid},
-    {"99999999999", "Failed to get data for 'IncludeID3'"}, // wider than 4 bytes
+      {"1", "true"},
+      {"0", "false"},
+      {"2", "true"},  // any non-zero value checks the box
+      {"-1", "true"},
+      {"4294967295", "true"},
+      {"abc", Invalid},
+      {"", Invalid},
+      {"true", Invalid},
+      {"1, 2", Invalid},  // a list
+      {"@ByteArray(1)", Invalid},
+      {"99999999999", "Failed to get data for 'IncludeID3'"},  // wider than 4 bytes
   };
   for (const auto& Case : Cases) {
     PlantStore(QByteArray("[General]\nIncludeID3=") + Case.Stored + "\n");
@@ -166,11 +177,11 @@ TEST_F(SettingsStoreTest, OutputDirAcceptsTextOnly)
     const char* Stored;
     std::string Read;
   } Cases[] = {
-    {"/music/", "/music/"},
-    {"", ""}, // stored empty: an empty text, not the default
-    {"5", "5"}, // a text file keeps no numbers: digits are a name
-    {"/a, /b", Invalid},
-    {"@ByteArray(/music/)", Invalid},
+      {"/music/", "/music/"},
+      {"", ""},    // stored empty: an empty text, not the default
+      {"5", "5"},  // a text file keeps no numbers: digits are a name
+      {"/a, /b", Invalid},
+      {"@ByteArray(/music/)", Invalid},
   };
   for (const auto& Case : Cases) {
     PlantStore(QByteArray("[General]\nOutputDir=") + Case.Stored + "\n");
@@ -184,8 +195,7 @@ TEST_F(SettingsStoreTest, AMalformedStoreIsReportedAndKept)
   PlantStore(Malformed);
   const std::string Expected = "The settings in '" + StoreFile().toStdString() + "' are malformed";
   EXPECT_EQ(ErrorOf([] { SettingsStore::ReadOutputDir(); }), Expected);
-  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }),
-            "Failed to set data for 'IncludeID3'");
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }), "Failed to set data for 'IncludeID3'");
   EXPECT_EQ(StoreBytes(), Malformed);
 }
 
@@ -194,13 +204,13 @@ TEST_F(SettingsStoreTest, AMalformedStoreIsReportedAndKept)
 TEST_F(SettingsStoreTest, AStoreThatIsNoFileIsRefusedWithoutBlocking)
 {
   const std::string NotAFile =
-    "The settings in '" + StoreFile().toStdString() + "' are not a file; the defaults are used";
+      "The settings in '" + StoreFile().toStdString() + "' are not a file; the defaults are used";
   const std::function<void()> MakeInPlace[] = {
-    [] { ASSERT_TRUE(QDir().mkpath(StoreFile())); },
-    [] {
-      ASSERT_TRUE(QDir().mkpath(StoreFolder()));
-      ASSERT_EQ(mkfifo(QFile::encodeName(StoreFile()).constData(), 0600), 0);
-    },
+      [] { ASSERT_TRUE(QDir().mkpath(StoreFile())); },
+      [] {
+        ASSERT_TRUE(QDir().mkpath(StoreFolder()));
+        ASSERT_EQ(mkfifo(QFile::encodeName(StoreFile()).constData(), 0600), 0);
+      },
   };
   for (const auto& Make : MakeInPlace) {
     QDir(TestHome::ConfigDir()).removeRecursively();
@@ -227,7 +237,7 @@ TEST_F(SettingsStoreTest, AValueAlreadyStoredIsNotWrittenAgain)
   };
   const auto Before = Inode();
   QFile::setPermissions(StoreFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }), ""); // 2 already reads as ticked
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(true); }), "");  // 2 already reads as ticked
   EXPECT_EQ(ErrorOf([] { SettingsStore::WriteOutputDir("/music/"); }), "");
   EXPECT_EQ(Inode(), Before);
   EXPECT_EQ(StoreBytes(), Planted);
@@ -245,9 +255,8 @@ TEST_F(SettingsStoreTest, AWriteCutShortLeavesThePreviousStore)
   const QByteArray Previous = StoreBytes();
   const QString LongFolder = "/" + QString(400, 'x') + "/";
   {
-    FileSizeLimit Limit(Previous.size() + 100); // room for the scratch copy, not for the new store
-    EXPECT_EQ(ErrorOf([&] { SettingsStore::WriteOutputDir(LongFolder); }),
-              "Failed to set data for 'OutputDir'");
+    FileSizeLimit Limit(Previous.size() + 100);  // room for the scratch copy, not for the new store
+    EXPECT_EQ(ErrorOf([&] { SettingsStore::WriteOutputDir(LongFolder); }), "Failed to set data for 'OutputDir'");
   }
   EXPECT_EQ(StoreBytes(), Previous);
   EXPECT_EQ(SettingsStore::ReadOutputDir(), "/music/");
@@ -261,13 +270,11 @@ TEST_F(SettingsStoreTest, AWriteCutShortLeavesThePreviousStore)
 TEST_F(SettingsStoreTest, AStoreThatCannotBeCreatedIsReported)
 {
   QDir().mkpath(TestHome::ConfigDir());
-  QFile Blocker(StoreFolder()); // a file where the store's folder belongs
+  QFile Blocker(StoreFolder());  // a file where the store's folder belongs
   ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
   Blocker.close();
-  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteOutputDir("/music/"); }),
-            "Failed to set data for 'OutputDir'");
-  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(false); }),
-            "Failed to set data for 'IncludeID3'");
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteOutputDir("/music/"); }), "Failed to set data for 'OutputDir'");
+  EXPECT_EQ(ErrorOf([] { SettingsStore::WriteIncludeID3(false); }), "Failed to set data for 'IncludeID3'");
 }
 
 TEST_F(SettingsStoreTest, AReadOnlyStoreFolderKeepsThePreviousStore)
@@ -278,8 +285,7 @@ TEST_F(SettingsStoreTest, AReadOnlyStoreFolderKeepsThePreviousStore)
   const QByteArray Previous = StoreBytes();
   QFile::setPermissions(StoreFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const std::string Error = ErrorOf([] { SettingsStore::WriteIncludeID3(true); });
-  QFile::setPermissions(StoreFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner);
+  QFile::setPermissions(StoreFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(Error, "Failed to set data for 'IncludeID3'");
   EXPECT_EQ(StoreBytes(), Previous);
   EXPECT_EQ(SettingsStore::ReadIncludeID3(), false);

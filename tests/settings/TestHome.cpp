@@ -19,8 +19,17 @@ void Enter()
   QDir().mkpath(Root() + "/home");
 }
 
-QString Root() { return Home->path(); }
-QString ConfigDir() { return Root() + "/config"; }
-QString DataDir() { return Root() + "/data"; }
+QString Root()
+{
+  return Home->path();
+}
+QString ConfigDir()
+{
+  return Root() + "/config";
+}
+QString DataDir()
+{
+  return Root() + "/data";
+}
 
-} // namespace TestHome
+}  // namespace TestHome

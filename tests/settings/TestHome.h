@@ -12,7 +12,7 @@ namespace TestHome {
 void Enter();
 
 QString Root();
-QString ConfigDir(); // $XDG_CONFIG_HOME
-QString DataDir();   // $XDG_DATA_HOME
+QString ConfigDir();  // $XDG_CONFIG_HOME
+QString DataDir();    // $XDG_DATA_HOME
 
-} // namespace TestHome
+}  // namespace TestHome

@@ -284,7 +284,7 @@ private:
   std::map<std::string, std::unique_ptr<TMp3Source>> FSources;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -57,7 +57,7 @@ TEST(FileSizeText, MegabytesWithTheLocalesDecimalSeparator)
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(FileSizeText(2621440), "2.50M");
   EXPECT_EQ(FileSizeText(524288), "0.50M");
-  EXPECT_EQ(FileSizeText(1073741824), "1024.00M"); // no digit grouping
+  EXPECT_EQ(FileSizeText(1073741824), "1024.00M");  // no digit grouping
   EXPECT_EQ(FileSizeText(0), "0.00M");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(FileSizeText(2621440), "2,50M");
@@ -74,12 +74,12 @@ TEST(TimelineMapping, PixelsTruncateTimesRoundUp)
   EXPECT_EQ(TimeAtPixel(399, 400, 7), 6);
   EXPECT_EQ(TimeAtPixel(400, 400, 7), 7);  // the pointer's x is not clamped
   EXPECT_EQ(TimeAtPixel(-100, 400, 7), -1);
-  EXPECT_EQ(TimeAtPixel(250, 400, 0), 0);  // nothing open: always 0
-  EXPECT_EQ(TimeAtPixel(4000, 400, 2000000000), INT32_MAX); // held, not overflowed
+  EXPECT_EQ(TimeAtPixel(250, 400, 0), 0);                    // nothing open: always 0
+  EXPECT_EQ(TimeAtPixel(4000, 400, 2000000000), INT32_MAX);  // held, not overflowed
   EXPECT_EQ(PixelOfTime(0, 7, 400), 0);
-  EXPECT_EQ(PixelOfTime(3, 7, 400), 172);  // 171.43 rounds up
-  EXPECT_EQ(PixelOfTime(7, 7, 400), 400);  // the end is just out of sight
-  EXPECT_EQ(PixelOfTime(5, 10, 400), 200); // exact stays exact
+  EXPECT_EQ(PixelOfTime(3, 7, 400), 172);   // 171.43 rounds up
+  EXPECT_EQ(PixelOfTime(7, 7, 400), 400);   // the end is just out of sight
+  EXPECT_EQ(PixelOfTime(5, 10, 400), 200);  // exact stays exact
   EXPECT_EQ(PixelOfTime(4500, 10, 400), 180000);
 }
 
@@ -123,7 +123,7 @@ TEST(OverviewColumns, EachColumnTakesTheLoudestBinItOverlaps)
   Levels.SamplesPerBin = 100;
   Levels.SampleCount = 10000;
   Levels.Peak.assign(100, 0.1f);
-  Levels.Peak[12] = 0.9f; // in column 2
+  Levels.Peak[12] = 0.9f;  // in column 2
   const std::vector<float> Columns = ColumnPeaks(Levels, 10, 20, true);
   ASSERT_EQ(Columns.size(), size_t(20));
   EXPECT_EQ(Columns[1], 0.1f);
@@ -132,7 +132,7 @@ TEST(OverviewColumns, EachColumnTakesTheLoudestBinItOverlaps)
 
   // While decoding: only the columns decoded in full are known, and the
   // sketch fills in the rest.
-  Levels.SampleCount = 1499; // column 2 is one sample short
+  Levels.SampleCount = 1499;  // column 2 is one sample short
   Levels.Peak.resize(15);
   const std::vector<float> SoFar = ColumnPeaks(Levels, 10, 20, false);
   EXPECT_EQ(SoFar[1], 0.1f);
@@ -150,13 +150,13 @@ TEST(OverviewColumns, EachColumnTakesTheLoudestBinItOverlaps)
 TEST(OverviewColumns, SilencesCoverEveryColumnTheyTouch)
 {
   const struct {
-    TSilence Silence; // samples at 1000 Hz, 10 s over 20 columns
+    TSilence Silence;  // samples at 1000 Hz, 10 s over 20 columns
     TColumnRun Columns;
   } Cases[] = {
-    {{2000, 4000}, {4, 8}},  // on column edges
-    {{2100, 3900}, {4, 8}},  // inside them: the partly silent columns count
-    {{0, 10000}, {0, 20}},
-    {{9990, 12000}, {19, 20}}, // past the strip's end: held to it
+      {{2000, 4000}, {4, 8}},  // on column edges
+      {{2100, 3900}, {4, 8}},  // inside them: the partly silent columns count
+      {{0, 10000}, {0, 20}},
+      {{9990, 12000}, {19, 20}},  // past the strip's end: held to it
   };
   for (const auto& Case : Cases) {
     const std::vector<TColumnRun> Runs = SilentColumns({Case.Silence}, 1000, 10, 20);
@@ -170,7 +170,7 @@ TEST(OverviewColumns, SilencesCoverEveryColumnTheyTouch)
 TEST(OverviewColumns, HeightFollowsTheLevelInDecibels)
 {
   const std::pair<float, int> Cases[] = {
-    {1.0f, 27}, {0.5f, 24}, {0.0316f, 13}, {0.001f, 0}, {0.0f, 0}, {1.2f, 27},
+      {1.0f, 27}, {0.5f, 24}, {0.0316f, 13}, {0.001f, 0}, {0.0f, 0}, {1.2f, 27},
   };
   for (const auto& [Peak, Half] : Cases)
     EXPECT_EQ(ColumnHalfHeight(Peak, 27), Half) << Peak;

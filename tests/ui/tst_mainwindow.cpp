@@ -66,8 +66,8 @@ struct TColumnStretch {
   TColumn Level;
 };
 const TColumnStretch BurstColumns[] = {
-  {0, 100, TColumn::Loud},    {100, 150, TColumn::Silent}, {150, 250, TColumn::Quiet}, {250, 270, TColumn::Silent},
-  {270, 300, TColumn::Loud},  {300, 305, TColumn::Silent}, {305, 400, TColumn::Loud},
+    {0, 100, TColumn::Loud},   {100, 150, TColumn::Silent}, {150, 250, TColumn::Quiet}, {250, 270, TColumn::Silent},
+    {270, 300, TColumn::Loud}, {300, 305, TColumn::Silent}, {305, 400, TColumn::Loud},
 };
 
 // How tall the strip draws column X: the level lines of a loud tone (-6 dBFS)
@@ -112,7 +112,7 @@ bool DragOver(QWidget* Window, const QMimeData* Data)
   QApplication::sendEvent(Window, &Move);
   return Enter.isAccepted() && Move.isAccepted();
 }
-} // namespace
+}  // namespace
 
 class TestMainWindow : public QObject {
   Q_OBJECT
@@ -322,7 +322,7 @@ void TestMainWindow::startsEmptyWithDefaultSettings()
   QCOMPARE(Button("btnCut")->font().pixelSize(), 12);
   QVERIFY(Button("btnCut")->font().bold());
   QCOMPARE(Button("btnStart")->font().pixelSize(), 11);
-  const char* FocusOrder[] = {"EditCurr", "btnStart", "btnEnd", "EditStart", "EditEnd",
+  const char* FocusOrder[] = {"EditCurr", "btnStart", "btnEnd",       "EditStart",    "EditEnd",
                               "btnPlay",  "btnCut",   "edtOutputDir", "chkIncludeID3"};
   auto NextTabStop = [](QWidget* Widget) {
     do
@@ -371,7 +371,7 @@ void TestMainWindow::opensFileAndResetsFields()
   QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
   QCOMPARE(Find<QLabel>("lblCodec")->text(), QString("CBR"));
   QCOMPARE(Find<QLabel>("lblDuration")->text(), QString("00:00:10"));
-  QCOMPARE(Find<QLabel>("lblFileSize")->text(), QString("0.16M")); // about 168 000 bytes
+  QCOMPARE(Find<QLabel>("lblFileSize")->text(), QString("0.16M"));  // about 168 000 bytes
   QCOMPARE(Edit("EditStart")->TimeText(), QString("00:00:00"));
   QCOMPARE(Edit("EditEnd")->TimeText(), QString("00:00:10"));
   QCOMPARE(Edit("EditEnd")->Tag(), 10);
@@ -456,7 +456,7 @@ void TestMainWindow::typedTimesCountAsTypedAndClampOnLeaving()
 {
   CreateWindow();
   OpenSong(FSong);
-  QTest::mouseClick(Button("btnStart"), Qt::LeftButton); // makes Split available
+  QTest::mouseClick(Button("btnStart"), Qt::LeftButton);  // makes Split available
   TTimeEdit* Start = Edit("EditStart");
   Type(Edit("EditEnd"), "000003");
   Type(Start, "007500");
@@ -499,7 +499,7 @@ void TestMainWindow::statusShowsSegmentLength()
   OpenSong(FSong);
   auto* Status = Find<QLabel>("StatusPanel1");
   Tick();
-  QCOMPARE(Status->text(), QString()); // Split is not available yet
+  QCOMPARE(Status->text(), QString());  // Split is not available yet
   QTest::mouseClick(Button("btnStart"), Qt::LeftButton);
   Tick();
   QCOMPARE(Status->text(), QString("output: 10 seconds"));
@@ -576,7 +576,7 @@ void TestMainWindow::splitToTheShownEndKeepsTheLastFraction()
   CreateWindow();
   OpenSong(Odd);
   QCOMPARE(Edit("EditEnd")->TimeText(), QString("00:00:10"));
-  QTest::mouseClick(Button("btnStart"), Qt::LeftButton); // makes Split available
+  QTest::mouseClick(Button("btnStart"), Qt::LeftButton);  // makes Split available
   Type(Edit("EditStart"), "000005");
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
   const QString Samples =
@@ -589,11 +589,11 @@ void TestMainWindow::splitCarriesTagsOnRequest()
   StoredSettings().setValue("OutputDir", FOutput->path() + "/");
   CreateWindow();
   OpenSong(FSong);
-  QTest::mouseClick(Button("btnEnd"), Qt::LeftButton); // end 0, start 0
+  QTest::mouseClick(Button("btnEnd"), Qt::LeftButton);  // end 0, start 0
   Type(Edit("EditStart"), "000005");
-  QTest::mouseClick(Button("btnCut"), Qt::LeftButton); // without tags
+  QTest::mouseClick(Button("btnCut"), Qt::LeftButton);  // without tags
   QTest::mouseClick(Find<QCheckBox>("chkIncludeID3"), Qt::LeftButton);
-  QTest::mouseClick(Button("btnCut"), Qt::LeftButton); // with tags
+  QTest::mouseClick(Button("btnCut"), Qt::LeftButton);  // with tags
 
   auto Bytes = [this](const QString& Name) {
     QFile File(FOutput->filePath(Name));
@@ -641,7 +641,7 @@ void TestMainWindow::splitNeverReplacesAFile()
   QCOMPARE(OutputFiles(), QStringList({"song(1).mp3", "song(2).mp3"}));
   QCOMPARE(QFileInfo(Taken).symLinkTarget(), FOutput->filePath("nowhere"));
   QCOMPARE(DecoderComplaints(FOutput->filePath("song(2).mp3")), QString());
-  QCOMPARE(FBoxes->Shown.size(), size_t(1)); // only the question
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));  // only the question
 }
 
 void TestMainWindow::failedSplitLeavesNoFile()
@@ -655,7 +655,7 @@ void TestMainWindow::failedSplitLeavesNoFile()
   OpenSong(Shrinking);
   const qint64 Size = QFileInfo(Shrinking).size();
   QVERIFY(QFile::resize(Shrinking, Size / 2));
-  QTest::mouseClick(Button("btnStart"), Qt::LeftButton); // 0 to 10 s
+  QTest::mouseClick(Button("btnStart"), Qt::LeftButton);  // 0 to 10 s
   FPlayer->State = psPlaying;
   QTest::mouseClick(Button("btnCut"), Qt::LeftButton);
   QCOMPARE(FBoxes->Shown.size(), size_t(1));
@@ -775,9 +775,9 @@ void TestMainWindow::timelinePaintsSegment()
   CreateWindow();
   QImage Strip = Timeline();
   for (int X : {0, 100, 399})
-    QCOMPARE(Strip.pixelColor(X, 0), QColor(Qt::black)); // nothing but the picture
+    QCOMPARE(Strip.pixelColor(X, 0), QColor(Qt::black));  // nothing but the picture
 
-  OpenSong(FSong); // 10 s over 400 pixels: 40 pixels a second
+  OpenSong(FSong);  // 10 s over 400 pixels: 40 pixels a second
   Type(Edit("EditCurr"), "000005");
   Strip = Timeline();
   // Start 0 at column 0; end 10 at column 400, just out of sight.
@@ -801,7 +801,6 @@ void TestMainWindow::timelinePaintsSegment()
   QCOMPARE(Strip.pixelColor(80, 0), Red);
   QVERIFY(Strip.pixelColor(79, 27) != Purple);
   QVERIFY(Strip.pixelColor(321, 27) != Purple);
-
 }
 
 void TestMainWindow::timelineHoverAndClick()
@@ -843,7 +842,7 @@ void TestMainWindow::overviewShowsTheFilesSound()
 {
   CreateWindow();
   auto* Strip = Find<TTimeline>("PaintBox1");
-  QList<QImage> Shown; // each state the strip showed, the sketch first
+  QList<QImage> Shown;  // each state the strip showed, the sketch first
   connect(Strip, &TTimeline::OverviewShown, this, [&] { Shown << Timeline(); });
   FWindow->OpenMP3File(BurstsFile);
   QVERIFY(WaitForExactOverview());
@@ -857,7 +856,8 @@ void TestMainWindow::overviewShowsTheFilesSound()
   for (int X = 1; X < 400; ++X) {
     const bool InSilence = (X >= 100 && X < 150) || (X >= 250 && X < 270);
     QCOMPARE(Exact.pixelColor(X, 1) == SilenceBand, InSilence);
-    QVERIFY2(Exact.pixelColor(X, 1) == SilenceBand || Exact.pixelColor(X, 1) == QColor(Qt::black), qPrintable(QString::number(X)));
+    QVERIFY2(Exact.pixelColor(X, 1) == SilenceBand || Exact.pixelColor(X, 1) == QColor(Qt::black),
+             qPrintable(QString::number(X)));
   }
   // The lines keep their look over it: start and current at 0, the band
   // across the middle.
@@ -1032,7 +1032,7 @@ void TestMainWindow::settingsThatAreNoFileAreReportedAndDefaultsUsed()
   QCOMPARE(FBoxes->Shown.size(), size_t(2));
   QCOMPARE(FBoxes->Shown[1].Text, QString("Failed to set data for 'IncludeID3'"));
   QVERIFY(QFileInfo(StoreFile()).exists() && !QFileInfo(StoreFile()).isFile());
-  QVERIFY(QFile::remove(StoreFile())); // before the next test's settings are touched
+  QVERIFY(QFile::remove(StoreFile()));  // before the next test's settings are touched
 }
 
 void TestMainWindow::keys()

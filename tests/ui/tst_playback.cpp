@@ -26,7 +26,7 @@ void TestPlayback::playPauseAndResumeFromTheField()
   QTemporaryDir Folder;
   const QString Song = Folder.filePath("song.mp3");
   QCOMPARE(MakeMp3(Song, 12, "-b 128"), QString());
-  TMessageBoxAnswerer Boxes; // a player failure would show up here
+  TMessageBoxAnswerer Boxes;  // a player failure would show up here
   TQtMediaPlayer Player;
   TFrmMain Window(Player);
   Window.show();
@@ -82,7 +82,7 @@ void TestPlayback::playAfterTheEndStartsAtTheClickedTime()
   QTest::keyClicks(Current, "000010");
   QTest::mouseClick(Play, Qt::LeftButton);
   QTRY_COMPARE_WITH_TIMEOUT(Play->text(), QString("Pause"), 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(Play->text(), QString("Play"), 8000); // the end
+  QTRY_COMPARE_WITH_TIMEOUT(Play->text(), QString("Play"), 8000);  // the end
   QCOMPARE(Player.PlayState(), int(psStopped));
 
   // 150 of 400 pixels of 12 s: 4.5 s, so 00:00:04.
