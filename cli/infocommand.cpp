@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cutcommand.h"
+#include "gaininfo.h"
 #include "mp3header.h"
 #include "uMyStrings.h"
 
@@ -15,7 +16,7 @@ constexpr double BytesPerMegabyte = 1024.0 * 1024.0;
 CLI::App* AddInfoCommand(CLI::App& App, std::string& File)
 {
   auto* Info = App.add_subcommand("info", "Show where the audio starts, CBR or VBR, the seconds per frame, the "
-                                          "playing time, the ID3v1 tag and the file size");
+                                          "playing time, the ID3v1 tag, the file size and the gain range");
   Info->add_option("FILE", File, "The MP3 file")->required()->type_name("");
   return Info;
 }
@@ -32,5 +33,6 @@ int RunInfo(const std::string& File)
   std::printf("ID3v1 tag:        %s\n", Mp3.Id3v1Size() > 0 ? "yes" : "no");
   std::printf("Size:             %lld bytes (%.2f MB)\n", static_cast<long long>(Mp3.SourceSize()),
               static_cast<double>(Mp3.SourceSize()) / BytesPerMegabyte);
+  PrintGainRange(Mp3.Source().GainRange());
   return 0;
 }

@@ -3,6 +3,7 @@
 //   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]
 //   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences) [options]
 //   trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]
+//   trimbrook-cut gain FILE... (--db X | --steps N | --normalize | --undo) (--out DIR | --in-place)
 // Exit status: 0 done, 1 failed (the message says why), 2 a command line
 // it cannot follow.
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "cutcommand.h"
+#include "gaincommand.h"
 #include "mp3cut.h"
 #include "names.h"
 #include "printable.h"
@@ -32,6 +34,8 @@ constexpr const char* Usage =
     "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences)\n"
     "                [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run]\n"
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
+    "  trimbrook-cut gain FILE... (--db X | --steps N | --normalize [--target LUFS] [--album] | --undo)\n"
+    "                (--out DIR | --in-place) [--tag-only]\n"
     "  trimbrook-cut COMMAND --help\n";
 
 constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fraction (12.345), or end (the end of\n"
@@ -42,13 +46,15 @@ constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fra
                                "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                                "  trimbrook-cut split book.mp3 --every 10:00\n"
                                "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
-                               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8";
+                               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
+                               "  trimbrook-cut gain album/*.mp3 --normalize --album --in-place";
 
 struct TArguments {
   std::string InfoFile;
   TCutArgs Cut;
   TSplitArgs Split;
   TTrimArgs Trim;
+  TGainArgs Gain;
 };
 
 int Usage2(const std::string& Message, const std::string& Command = {})
@@ -69,11 +75,12 @@ int Run(int argc, char** argv)
   auto* Cut = AddCutCommand(App, Args.Cut);
   auto* Split = AddSplitCommand(App, Args.Split);
   auto* Trim = AddTrimCommand(App, Args.Trim);
+  auto* Gain = AddGainCommand(App, Args.Gain);
 
   if (argc < 2)
     return Usage2("No command given");
   const std::string Command = argv[1];
-  const CLI::App* const Commands[] = {Info, Cut, Split, Trim};
+  const CLI::App* const Commands[] = {Info, Cut, Split, Trim, Gain};
   if (!Command.starts_with("-") &&
       std::none_of(std::begin(Commands), std::end(Commands), [&](auto* Sub) { return Sub->get_name() == Command; }))
     return Usage2("Unknown command: " + Command);
@@ -92,6 +99,8 @@ int Run(int argc, char** argv)
       return RunCut(Args.Cut);
     if (Split->parsed())
       return RunSplit(Args.Split);
+    if (Gain->parsed())
+      return RunGain(Args.Gain);
     return RunTrim(Args.Trim);
   } catch (const ETimeError& Error) {
     return Usage2(Error.what(), Command);

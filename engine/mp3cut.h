@@ -113,6 +113,7 @@
 // every piece of a batch waits for its name open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -168,10 +169,13 @@ struct TGainRange {
   int64_t SilentGranules = 0;  // of them at 0, which no gain changes
   int32_t MinGain = 0;         // of the others; both 0 when there are none
   int32_t MaxGain = 0;
-  int64_t UnreadableFrames = 0;  // frames whose side information does not read
+  int64_t UnreadableFrames = 0;      // frames whose side information does not read
+  std::array<int64_t, 256> Count{};  // granules at each value
   // Steps a gain can go up, or down, before a granule is clamped.
   int32_t HeadroomUp() const { return 255 - MaxGain; }
   int32_t HeadroomDown() const { return MinGain > 0 ? MinGain - 1 : 0; }
+  // The granules that a gain of Steps would clamp (as TGainReport counts them).
+  int64_t ClampedBy(int32_t Steps) const;
 };
 
 // What a gain did.
