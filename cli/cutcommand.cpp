@@ -35,6 +35,7 @@ CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
          "--frames-only", Args.FramesOnly,
          "Copy only the source's whole frames: the first ones may play silent and the ends lie up to a frame off")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  AddPieceGainOptions(*Cut, Args.Gain, false);
   Cut->footer("Players that honour the LAME header's delay and padding (ffmpeg, mpg123 and most\n"
               "others) play exactly the source's samples from START to END. Times: H:MM:SS.mmm,\n"
               "M:SS.mmm, seconds (12.345), or end.");
@@ -57,8 +58,14 @@ int RunCut(const TCutArgs& Args)
   Request.IncludeTags = Args.CopyTags;
   Request.Layout = Args.FramesOnly ? TCutLayout::FramesOnly : TCutLayout::SampleExact;
   Request.Mode = TTargetMode::ReplaceExisting;
-  Source.Cut(Request, Args.Target);
-  std::printf("Wrote %s\n", Printable(Args.Target).c_str());
+  TPieceGainer Gainer(Args.Gain);
+  const TPieceGain Gain =
+      Gainer.Changes() ? Gainer.GainsOf(Args.File, Source, {{Request.Start, Request.End}})[0] : TPieceGain{};
+  Request.Gain = Gain.Change;
+  trimbrook::TGainReport Report;
+  Source.Cut(Request, Args.Target, &Report);
+  std::printf("Wrote %s%s\n", Printable(Args.Target).c_str(),
+              PieceGainText(Gain, Report, Args.Gain.TargetLufs, Source.SampleRate()).c_str());
   WarnAboutFfmpegLeadIn(Source, Request, Args.Target);
   return 0;
 }

@@ -36,6 +36,7 @@ constexpr const char* Usage =
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
     "  trimbrook-cut gain FILE... (--db X | --steps N | --normalize [--target LUFS] [--album] | --undo)\n"
     "                (--out DIR | --in-place) [--tag-only]\n"
+    "  cut, split and trim also take --gain DB | --normalize [--target LUFS] [--album], --fade-in T, --fade-out T\n"
     "  trimbrook-cut COMMAND --help\n";
 
 constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fraction (12.345), or end (the end of\n"

@@ -1,16 +1,20 @@
 // trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T]
-//   [--start T] [--end T] [--tags]: the same stretch cut from every file.
+//   [--start T] [--end T] [--tags] [gain options (piecegain.h)]: the same
+//   stretch cut from every file.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 
+#include "piecegain.h"
+
 struct TTrimArgs {
   std::vector<std::string> Files;
   std::string OutDir;
   std::string DropStart, DropEnd, Start, End;
   bool CopyTags = false;
+  TPieceGainArgs Gain;  // --album: one gain over all files' pieces
 };
 
 CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args);
