@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -87,24 +88,36 @@ void SetPeak(TagLib::ID3v2::Tag& Tag, const char* Key, double Peak)
   Set(Tag, Key, Formatted("%.6f", Peak));
 }
 
-// The audio is Steps louder: a player must add that much less, and meets a
-// peak that much higher.
-void MoveReplayGain(TagLib::ID3v2::Tag& Tag, int32_t Steps)
+double Rounded(double Value, double Unit)
 {
-  const double Db = Steps * trimbrook::DecibelsPerStep;
+  return std::round(Value / Unit) * Unit;
+}
+
+// The audio now stands NewSteps from what it was, where the tag's values
+// describe it at OldSteps: a player must add that much less, and meets a peak
+// that much higher. The values are worked out from those the audio had
+// before any gain, so the rounding of the text never adds up over runs, and
+// an undo gives back the values as they were.
+void MoveReplayGain(TagLib::ID3v2::Tag& Tag, int64_t OldSteps, int64_t NewSteps)
+{
+  constexpr double GainUnit = 0.01, PeakUnit = 1e-6;  // as the text has them
+  const auto Db = [](int64_t Steps) { return static_cast<double>(Steps) * trimbrook::DecibelsPerStep; };
+  const auto Factor = [&](int64_t Steps) { return std::pow(10.0, Db(Steps) / 20); };
   for (const auto& [GainKey, PeakKey] :
        {std::pair{TrackGainKey, TrackPeakKey}, std::pair{AlbumGainKey, AlbumPeakKey}}) {
     if (const auto Gain = NumberOf(Tag, GainKey))
-      SetGain(Tag, GainKey, *Gain - Db);
+      SetGain(Tag, GainKey, Rounded(*Gain + Db(OldSteps), GainUnit) - Db(NewSteps));
     if (const auto Peak = NumberOf(Tag, PeakKey))
-      SetPeak(Tag, PeakKey, *Peak * std::pow(10.0, Db / 20));
+      SetPeak(Tag, PeakKey, Rounded(*Peak / Factor(OldSteps), PeakUnit) * Factor(NewSteps));
   }
 }
 
 void Record(TagLib::ID3v2::Tag& Tag, const TTagChange& Change)
 {
-  const int64_t Steps = Change.Undo ? 0 : static_cast<int64_t>(NumberOf(Tag, StepsKey).value_or(0)) + Change.Steps;
+  const auto OldSteps = static_cast<int64_t>(NumberOf(Tag, StepsKey).value_or(0));
+  const int64_t Steps = Change.Undo ? 0 : OldSteps + Change.Steps;
   const int64_t Clamped = static_cast<int64_t>(NumberOf(Tag, ClampedKey).value_or(0)) + Change.Clamped;
+  MoveReplayGain(Tag, OldSteps, Steps);
   Remove(Tag, StepsKey);
   Remove(Tag, ClampedKey);
   if (Steps == 0)
@@ -138,10 +151,12 @@ std::vector<uint8_t> RenderGainTag(const std::string& File, const TTagChange& Ch
   TTaggedFile Tagged(File);
   const bool HadTag = Tagged.File.hasID3v2Tag();
   auto& Tag = *Tagged.File.ID3v2Tag(true);
-  if (Change.Steps != 0 || Change.Undo) {
-    MoveReplayGain(Tag, Change.Steps);
+  // A new tag carries what the ID3v1 tag says: players that find an ID3v2
+  // tag read no further.
+  if (!HadTag && Tagged.File.hasID3v1Tag())
+    TagLib::Tag::duplicate(Tagged.File.ID3v1Tag(), &Tag, false);
+  if (Change.Steps != 0 || Change.Undo)
     Record(Tag, Change);
-  }
   if (Change.Track) {
     SetGain(Tag, TrackGainKey, Change.Track->GainDb);
     SetPeak(Tag, TrackPeakKey, Change.Track->Peak);
