@@ -1,25 +1,12 @@
 #include "filegain.h"
 
 #include <algorithm>
-#include <array>
 
 #include "tagspan.h"
 
 namespace trimbrook {
 
 namespace {
-
-// The source's bytes [From, To) through the reader, unchanged.
-void CopyThrough(TBlockReader& Reader, int64_t From, int64_t To, TBlockWriter& Writer)
-{
-  while (From < To) {
-    const auto Bytes = Reader.Peek(From, static_cast<size_t>(std::min<int64_t>(To - From, DefaultBlockSize)));
-    if (Bytes.empty())
-      throw Reader.Stream().EndFailure(From);
-    Writer.Write(Bytes);
-    From += static_cast<int64_t>(Bytes.size());
-  }
-}
 
 // Calls Frame for every audio frame of the source and Gap for the bytes
 // between them, in order, from the first audio frame to AudioEnd.
@@ -58,15 +45,36 @@ void WriteGainedFile(TCutSource& Source, const std::vector<uint8_t>* Tag, TFrame
   // The walk stops where the audio does, before the tags behind it.
   TBlockReader Reader(Source.Stream, Layout.AudioEnd);
   Gain.StartAt(0);
-  std::array<uint8_t, MaxFrameLength> Frame;
+  // Frames are changed in a block of their own, which goes out whole: one
+  // large write per block, as a plain copy makes.
+  std::vector<uint8_t> Block;
+  Block.reserve(DefaultBlockSize + MaxFrameLength);
+  const auto WriteIfFull = [&] {
+    if (Block.size() >= DefaultBlockSize) {
+      Writer.Write(Block);
+      Block.clear();
+    }
+  };
   WalkAudio(
       Source, Reader,
       [&](std::span<const uint8_t> Bytes, const TFrameHeader& Header) {
-        std::copy(Bytes.begin(), Bytes.end(), Frame.begin());
-        Gain.Apply({Frame.data(), Bytes.size()}, Header);
-        Writer.Write({Frame.data(), Bytes.size()});
+        const size_t At = Block.size();
+        Block.insert(Block.end(), Bytes.begin(), Bytes.end());
+        Gain.Apply({Block.data() + At, Bytes.size()}, Header);
+        WriteIfFull();
       },
-      [&](int64_t GapStart, int64_t GapEnd) { CopyThrough(Reader, GapStart, GapEnd, Writer); });
+      [&](int64_t GapStart, int64_t GapEnd) {
+        while (GapStart < GapEnd) {
+          const auto Bytes =
+              Reader.Peek(GapStart, static_cast<size_t>(std::min<int64_t>(GapEnd - GapStart, DefaultBlockSize)));
+          if (Bytes.empty())
+            throw Reader.Stream().EndFailure(GapStart);
+          Block.insert(Block.end(), Bytes.begin(), Bytes.end());
+          WriteIfFull();
+          GapStart += static_cast<int64_t>(Bytes.size());
+        }
+      });
+  Writer.Write(Block);
   const int64_t Tail = std::max(Layout.AudioEnd, Layout.FirstAudioFrame);
   if (Layout.SourceSize > Tail)
     CopyBytes(Source.Stream, Tail, Layout.SourceSize - Tail, Writer);
