@@ -3,7 +3,8 @@
 # - gain --steps 2 of a 1-hour 320 kb/s file into a new file, and in place on
 #   a copy, beside mp3gain -g 2 -s s of a copy (the same audio frames, byte
 #   for byte) and dd conv=fsync of the file (the floor for writing every byte
-#   once, safely, as the cutter does);
+#   once, safely, as the cutter does), also of a fresh copy as the in-place
+#   gain has;
 # - gain --normalize of the same file (decoding it, measuring it by EBU R128,
 #   then writing it) beside ffmpeg -af ebur128 measuring it.
 # Every command runs warm (the source stays in the page cache). Writes a
@@ -80,8 +81,11 @@ hyperfine --shell=none --warmup 2 --min-runs 10 --max-runs 30 --style basic --ex
   "$cut gain $out/inplace.mp3 --steps 2 --in-place" \
   --prepare "cp $hour $out/mp3gain.mp3" -n "mp3gain -g 2 -s s (copy)" "mp3gain -q -g 2 -s s $out/mp3gain.mp3" \
   --prepare "rm -f $out/dd.bin" -n "dd conv=fsync" "dd if=$hour of=$out/dd.bin bs=1M conv=fsync status=none" \
+  --prepare "cp $hour $out/fresh.mp3" -n "dd conv=fsync (of a fresh copy)" \
+  "dd if=$out/fresh.mp3 of=$out/dd.bin bs=1M conv=fsync status=none" \
   >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
-report "## gain --steps 2" "" "Goal: trimbrook-cut within 1.2× of dd conv=fsync." "" \
+report "## gain --steps 2" "" "Goal: trimbrook-cut within 1.2× of dd conv=fsync. A fresh copy (the in-place" \
+  "gain's and mp3gain's) still has its bytes on their way to the disk, which a sync may wait for too." "" \
   "| Command | Wall [ms] | × dd conv=fsync | CPU [ms] |" "|---|---:|---:|---:|"
 rows "$out/steps.csv" "dd conv=fsync"
 report ""

@@ -128,9 +128,14 @@ std::string GainOne(const std::string& File, const TGainArgs& Args, TFilePlan Pl
     if (Args.InPlace)
       return "0 steps, left as it is";
   } else {
-    // The record in front counts the granules the gain will clamp.
     Change.Steps = Plan.Steps;
-    Change.Clamped = Source.GainRange().ClampedBy(Plan.Steps);
+    // The record counts the granules the gain clamped, once it knows them.
+    Gain.Id3v2TagAfter = [&](const TGainReport& Done) {
+      if (Done.ClampedGranules == 0)
+        return *Gain.Id3v2Tag;
+      Change.Clamped = Done.ClampedGranules;
+      return RenderGainTag(File, Change);
+    };
   }
   if (Args.TagOnly || Plan.Steps != 0)
     Gain.Id3v2Tag = RenderGainTag(File, Change);

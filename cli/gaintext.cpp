@@ -21,8 +21,11 @@ std::string Plural(int64_t Count, const char* One, const char* More)
 
 std::string StepsText(int32_t Steps)
 {
-  const std::string Count = (Steps > 0 ? "+" : "") + Plural(Steps, "step", "steps");
-  return Count + Printed(" (%+.1f dB)", Steps * trimbrook::DecibelsPerStep);
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%+d step%s (%+.1f dB)", Steps, Steps == 1 || Steps == -1 ? "" : "s",
+                Steps * trimbrook::DecibelsPerStep);
+  // "+0 steps" says nothing that "0 steps" does not.
+  return Steps == 0 ? std::string(Text + 1) : std::string(Text);
 }
 
 std::string LoudnessText(const TLoudness& Loudness)

@@ -251,7 +251,7 @@ int RunSplit(const TSplitArgs& Args)
   std::vector<TPieceJob> Jobs;
   const TPieceTagger Tagger(Args.File, Args.CopyTags, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   for (const auto& Piece : Pieces)
-    Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
+    Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate)), {}});
   const std::vector<TPieceGain> Gains = PieceGainsOf(Args, Source, Jobs);
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())

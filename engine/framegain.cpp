@@ -12,7 +12,6 @@ namespace {
 void AddGain(int32_t Gain, TGainRange& Range)
 {
   ++Range.Granules;
-  ++Range.Count[static_cast<size_t>(Gain)];
   if (Gain == 0) {
     ++Range.SilentGranules;
     return;
@@ -23,15 +22,6 @@ void AddGain(int32_t Gain, TGainRange& Range)
 }
 
 }  // namespace
-
-int64_t TGainRange::ClampedBy(int32_t Steps) const
-{
-  int64_t Clamped = 0;
-  for (int32_t Gain = 1; Gain <= MaxGlobalGain; ++Gain)
-    if (Steps != 0 && (Gain + Steps > MaxGlobalGain || Gain + Steps <= 0))
-      Clamped += Count[static_cast<size_t>(Gain)];
-  return Clamped;
-}
 
 void AddToGainRange(std::span<const uint8_t> Frame, const TFrameHeader& Header, TGainRange& Range)
 {

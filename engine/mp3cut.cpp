@@ -277,17 +277,31 @@ TGainReport TMp3Source::GainFile(const TFileGain& Request, const std::string& Ta
   const bool InPlace = std::filesystem::equivalent(NativePath(Source.FileName), NativePath(TargetName), Error);
   if (!InPlace && Request.Mode == TTargetMode::KeepExisting && NameTaken(TargetName))
     throw ETargetExists(TargetName);
-  TFrameGain Gain{TGainPlan(Request.Steps)};
-  TAtomicFile File(TargetName);
   TCutSource Cut{Source.Stream, Source.Layout, Source.KeptFrames()};
-  TBlockWriter Writer(File.Stream());
-  WriteGainedFile(Cut, Request.Id3v2Tag ? &*Request.Id3v2Tag : nullptr, Gain, Writer);
+  const auto Write = [&](TAtomicFile& File, const std::vector<uint8_t>* Tag) {
+    TFrameGain Gain{TGainPlan(Request.Steps)};
+    TBlockWriter Writer(File.Stream());
+    WriteGainedFile(Cut, Tag, Gain, Writer);
+    return Gain.Report();
+  };
+  auto File = std::make_unique<TAtomicFile>(TargetName);
+  const TGainReport Report = Write(*File, Request.Id3v2Tag ? &*Request.Id3v2Tag : nullptr);
+  if (Request.Id3v2TagAfter) {
+    const std::vector<uint8_t> Tag = Request.Id3v2TagAfter(Report);
+    if (Request.Id3v2Tag && Tag.size() == Request.Id3v2Tag->size()) {
+      File->Stream().Seek(0);
+      File->Stream().WriteExact(Tag.data(), Tag.size());
+    } else {
+      File = std::make_unique<TAtomicFile>(TargetName);
+      Write(*File, &Tag);
+    }
+  }
   // Frames read while someone wrote the file may be half old, half new;
   // in place, the new file would then replace the source with a mix.
   Source.Stream.CheckUnchanged(Source.FileName);
-  if (!File.Commit(InPlace || Request.Mode == TTargetMode::ReplaceExisting))
+  if (!File->Commit(InPlace || Request.Mode == TTargetMode::ReplaceExisting))
     throw ETargetExists(TargetName);
-  return Gain.Report();
+  return Report;
 }
 
 TGainRange TMp3Source::GainRange()

@@ -113,8 +113,8 @@
 // every piece of a batch waits for its name open.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,13 +169,10 @@ struct TGainRange {
   int64_t SilentGranules = 0;  // of them at 0, which no gain changes
   int32_t MinGain = 0;         // of the others; both 0 when there are none
   int32_t MaxGain = 0;
-  int64_t UnreadableFrames = 0;      // frames whose side information does not read
-  std::array<int64_t, 256> Count{};  // granules at each value
+  int64_t UnreadableFrames = 0;  // frames whose side information does not read
   // Steps a gain can go up, or down, before a granule is clamped.
   int32_t HeadroomUp() const { return 255 - MaxGain; }
   int32_t HeadroomDown() const { return MinGain > 0 ? MinGain - 1 : 0; }
-  // The granules that a gain of Steps would clamp (as TGainReport counts them).
-  int64_t ClampedBy(int32_t Steps) const;
 };
 
 // What a gain did.
@@ -194,6 +191,11 @@ struct TFileGain {
   // When set, written instead of the source's first ID3v2 tag (in front of
   // everything else where it has none); any tags behind it stay.
   std::optional<std::vector<uint8_t>> Id3v2Tag;
+  // When set, called once the frames are written, with what the gain did:
+  // the tag it returns takes Id3v2Tag's place (so a tag can count the
+  // granules the gain clamped). One of Id3v2Tag's length is written over it;
+  // one of another length costs the file written once more.
+  std::function<std::vector<uint8_t>(const TGainReport&)> Id3v2TagAfter;
 };
 
 // A piece by its samples.

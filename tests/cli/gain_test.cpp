@@ -266,3 +266,38 @@ TEST(GainCommand, CommandLinesItCannotFollow)
 }
 
 }  // namespace
+
+namespace {
+
+// cut and trim hand their gain options to the engine as it takes them: the
+// pieces are those the engine cuts with the same gain.
+TEST(PieceGain, CutAndTrimGiveTheEngineTheirGain)
+{
+  TTempDir Out;
+  const std::string Name = "vbr_stereo_44k.mp3";
+  const auto Cut = RunSplit(Cutter("cut " + ShellQuoted(Fixture(Name)) + " 5 15 " + Quoted(Out / "cut.mp3") +
+                                   " --gain 3.2 --fade-in 1 --fade-out 0:02.5"));
+  ASSERT_EQ(Cut.ExitCode, 0) << Cut.Err;
+  EXPECT_NE(Cut.Out.find("+2 steps (+3.0 dB), faded in over 1.000 s, faded out over 2.500 s"), std::string::npos)
+      << Cut.Out;
+  const auto Trim = RunSplit(Cutter("trim " + ShellQuoted(Fixture(Name)) +
+                                    " --start 5 --end 15 --gain 3.2 --fade-in 1 "
+                                    "--fade-out 2.5 --out " +
+                                    Quoted(Out / "trimmed")));
+  ASSERT_EQ(Trim.ExitCode, 0) << Trim.Err;
+
+  TMp3Source Source(Fixture(Name));
+  auto Request = PieceOf(Source, 5, 15);
+  Request.Gain = {2, Source.SampleAt(1), Source.SampleAt(2.5)};
+  Source.Cut(Request, Out / "engine.mp3");
+  EXPECT_TRUE(ReadAll(Out / "cut.mp3") == ReadAll(Out / "engine.mp3"));
+  EXPECT_TRUE(ReadAll(Out / ("trimmed/" + Name)) == ReadAll(Out / "engine.mp3"));
+
+  // A fade is a length.
+  const auto Bad =
+      RunSplit(Cutter("cut " + ShellQuoted(Fixture(Name)) + " 5 15 " + Quoted(Out / "bad.mp3") + " --fade-in end"));
+  EXPECT_EQ(Bad.ExitCode, 2);
+  EXPECT_NE(Bad.Err.find("--fade-in needs a length"), std::string::npos) << Bad.Err;
+}
+
+}  // namespace

@@ -231,7 +231,6 @@ TEST(Gain, ClampedGranulesAreCounted)
     Gain.Mode = TTargetMode::ReplaceExisting;
     const TGainReport Report = Source.GainFile(Gain, Dir / "out.mp3");
     EXPECT_EQ(Report.ClampedGranules, Case.Clamped) << Case.Steps;
-    EXPECT_EQ(Range.ClampedBy(Case.Steps), Case.Clamped) << Case.Steps;
     EXPECT_EQ(Report.LargestUnclamped(Case.Steps), 0) << Case.Steps;
     EXPECT_EQ(Report.Before.Granules, Range.Granules);
   }
