@@ -278,7 +278,9 @@ public:
   // file is written complete beside it, then takes its place with the
   // source's permission bits, and on any failure the source is as it was.
   // This TMp3Source goes on reading the file it opened, no longer under
-  // that name; open the new one for more. Throws as Cut does.
+  // that name; open the new one for more. Throws as Cut does. On Windows no
+  // one may replace a file a TMp3Source has open, this one included: there
+  // a gain in place fails ('Cannot create file ...'), the source as it was.
   TGainReport GainFile(const TFileGain& Request, const std::string& TargetName);
   // The global_gain values of all audio frames (reads them all).
   TGainRange GainRange();
