@@ -236,11 +236,6 @@ void TFileStream::Sync()
     throw SyncFailure(FName);
 }
 
-void TFileStream::SyncFileSystem()
-{
-  // Each file's own FlushFileBuffers does the work here.
-}
-
 void TFileStream::Close()
 {
   if (FHandle == INVALID_HANDLE_VALUE)
@@ -404,13 +399,6 @@ void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
     throw SyncFailure(FName);
-}
-
-void TFileStream::SyncFileSystem()
-{
-#ifdef __linux__
-  ::syncfs(FHandle);
-#endif
 }
 
 void TFileStream::Close()

@@ -286,8 +286,11 @@ void TMp3Source::TCutBatch::Commit()
     return;
   FImpl->NotUndone.clear();
   FImpl->Source.Stream.CheckUnchanged(FImpl->Source.FileName);
-  // One wait for the disk: each piece's own sync then finds its bytes there.
-  FImpl->Folder.SyncFileSystem();
+  // All pieces go to the disk at once before the first wait for one: each
+  // sync then waits for little more than its own last bytes, and the file
+  // system commits the pieces' sizes and places together.
+  for (const auto& Piece : Pieces)
+    Piece->File.StartWriteback();
   for (const auto& Piece : Pieces)
     Piece->File.Sync();
   TFolderNaming Naming(FImpl->Folder);

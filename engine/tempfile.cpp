@@ -111,6 +111,11 @@ void TTempFile::Sync()
   FStream.Sync();
 }
 
+void TTempFile::StartWriteback()
+{
+  FStream.StartWriteback(0);
+}
+
 void TTempFile::SetPermissions(int) {}
 
 bool TTempFile::GiveName(const std::string& Name)
@@ -235,6 +240,12 @@ const std::string& TTempFile::HiddenName()
       break;
   }
   throw CreateFailure(FShownName);
+}
+
+void TTempFile::StartWriteback()
+{
+  if (IsOpen())
+    FStream.StartWriteback(0);
 }
 
 void TTempFile::Sync()
