@@ -18,19 +18,6 @@ using trimbrook::TMp3Source;
 
 namespace {
 
-// The tags of the file as ffprobe reads them: key to value.
-std::map<std::string, std::string> TagsOf(const std::string& Path)
-{
-  const auto Result =
-      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + ShellQuoted(Path));
-  std::map<std::string, std::string> Tags;
-  std::istringstream Lines(Result.Out);
-  for (std::string Line; std::getline(Lines, Line);)
-    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
-      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
-  return Tags;
-}
-
 // Everything from the first frame on: the header frame, the audio frames
 // and the tags behind them.
 std::vector<uint8_t> FromAudio(const std::string& Path)
@@ -76,10 +63,10 @@ TEST(GainCommand, AudioIsMp3gainsAndTheTagRecordsTheSteps)
           << Result.Out;
       WriteAll(Dir / "oracle.mp3", Mp3gainApplied(Fixture(Name), Steps, Dir));
       EXPECT_TRUE(FromAudio(Ours) == FromAudio(Dir / "oracle.mp3"));
-      auto Tags = TagsOf(Ours);
+      auto Tags = ProbedTags(Ours);
       EXPECT_EQ(Tags["TRIMBROOK_GAIN_STEPS"], Steps > 0 ? "+2" : "-3");
       Tags.erase("TRIMBROOK_GAIN_STEPS");
-      EXPECT_EQ(Tags, TagsOf(Fixture(Name)));
+      EXPECT_EQ(Tags, ProbedTags(Fixture(Name)));
       std::filesystem::remove(Ours);
     }
 }
@@ -96,12 +83,12 @@ TEST(GainCommand, UndoGivesBackTheAudioBytes)
           .ExitCode,
       0);
   std::filesystem::copy_file(Out / "vbr_stereo_44k.mp3", File);
-  const auto Before = TagsOf(File);
+  const auto Before = ProbedTags(File);
   EXPECT_TRUE(FromAudio(File) == FromAudio(Fixture("vbr_stereo_44k.mp3")));
 
   ASSERT_EQ(RunSplit(Gain(Quoted(File) + " --steps 3 --in-place")).ExitCode, 0);
   ASSERT_EQ(RunSplit(Gain(Quoted(File) + " --db 4.4 --in-place")).ExitCode, 0);
-  auto Tags = TagsOf(File);
+  auto Tags = ProbedTags(File);
   EXPECT_EQ(Tags["TRIMBROOK_GAIN_STEPS"], "+6");
   EXPECT_NEAR(std::stod(Tags["REPLAYGAIN_TRACK_GAIN"]), std::stod(Before.at("REPLAYGAIN_TRACK_GAIN")) - 9.03, 0.011);
   EXPECT_NEAR(std::stod(Tags["REPLAYGAIN_TRACK_PEAK"]), std::stod(Before.at("REPLAYGAIN_TRACK_PEAK")) * 2.828, 1e-3);
@@ -110,7 +97,7 @@ TEST(GainCommand, UndoGivesBackTheAudioBytes)
   ASSERT_EQ(Undone.ExitCode, 0) << Undone.Err;
   EXPECT_NE(Undone.Out.find("undone: -6 steps (-9.0 dB)"), std::string::npos) << Undone.Out;
   EXPECT_TRUE(FromAudio(File) == FromAudio(Fixture("vbr_stereo_44k.mp3")));
-  EXPECT_EQ(TagsOf(File), Before);
+  EXPECT_EQ(ProbedTags(File), Before);
   // Nothing is left to undo.
   const auto Again = RunSplit(Gain(Quoted(File) + " --undo --in-place"));
   EXPECT_EQ(Again.ExitCode, 1);
@@ -132,7 +119,7 @@ TEST(GainCommand, ClampedGranulesAreReportedAndRecorded)
   ASSERT_EQ(Up.ExitCode, 0) << Up.Err;
   EXPECT_NE(Up.Out.find("+3 steps (+4.5 dB), 3 granules clamped (at most +0 steps clamp none)"), std::string::npos)
       << Up.Out;
-  EXPECT_EQ(TagsOf(File)["TRIMBROOK_GAIN_CLAMPED"], "3");
+  EXPECT_EQ(ProbedTags(File)["TRIMBROOK_GAIN_CLAMPED"], "3");
   const auto Undone = RunSplit(Gain(Quoted(File) + " --undo --in-place"));
   ASSERT_EQ(Undone.ExitCode, 0) << Undone.Err;
   EXPECT_NE(Undone.Out.find("3 granules were clamped by the gain undone"), std::string::npos) << Undone.Out;
@@ -248,7 +235,7 @@ TEST(GainCommand, InPlaceReplacesTheFileWholeOrNotAtAll)
   // Without a fault, it is done.
   WriteAll(File, Original);
   ASSERT_EQ(RunSplit(Gain(Quoted(File) + " --steps 2 --in-place")).ExitCode, 0);
-  EXPECT_EQ(TagsOf(File)["TRIMBROOK_GAIN_STEPS"], "+2");
+  EXPECT_EQ(ProbedTags(File)["TRIMBROOK_GAIN_STEPS"], "+2");
   EXPECT_EQ(PermissionsOf(File), 0640);
   WriteAll(Dir / "oracle.mp3", Mp3gainApplied(Fixture("cbr_info_44k.mp3"), 2, Dir));
   EXPECT_TRUE(FromAudio(File) == FromAudio(Dir / "oracle.mp3"));
