@@ -148,6 +148,9 @@ std::string GainOne(const std::string& File, const TGainArgs& Args, TFilePlan Pl
     Line = StepsText(Plan.Steps) + ", " + NormalizedText(*Plan.Before, *Plan.Chosen, Args.TargetLufs);
   else
     Line = (Args.Undo ? "undone: " : "") + StepsText(Plan.Steps);
+  // The gain's own line says so when it clamped nothing, too.
+  if (!Args.TagOnly && Report.ClampedGranules == 0)
+    Line += ", 0 granules clamped";
   Line += GainOutcomeText(Report, Plan.Steps) + Warning;
   return Args.InPlace ? Line : Line + " -> " + Printable(Target);
 }
