@@ -231,9 +231,9 @@ int RunSplit(const TSplitArgs& Args)
   const std::string Folder = OutputFolder(Args);
   const auto Pieces = NamePieces(Plan, Args, Folder);
   if (Args.DryRun) {
-    const std::string Plan =
+    const std::string Listing =
         Args.Json ? PlanJsonLines(Pieces, Clock.SampleRate, Folder) : PlanTable(Pieces, Clock.SampleRate);
-    std::fputs(Plan.c_str(), stdout);
+    std::fputs(Listing.c_str(), stdout);
     return 0;
   }
 
