@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <cstdio>

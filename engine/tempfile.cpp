@@ -8,11 +8,7 @@
 
 #ifdef _WIN32
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::min and std::max usable
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
