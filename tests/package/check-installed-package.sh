@@ -13,6 +13,7 @@ cd "$(dirname "$0")/../.."
 fail() { echo "FAIL: $*"; exit 1; }
 
 dpkg -s trimbrook | grep -q '^Depends:.*libmpg123-0' || fail "the package's Depends lack the linked libraries"
+! dpkg -L trimbrook | grep -q -e '^/usr/include' -e '\.a$' || fail "the package holds the engine's development files"
 [ "$(command -v trimbrook-cut)" = /usr/bin/trimbrook-cut ] || fail "trimbrook-cut is not /usr/bin/trimbrook-cut"
 [ "$(command -v trimbrook)" = /usr/bin/trimbrook ] || fail "trimbrook is not /usr/bin/trimbrook"
 
