@@ -1,5 +1,5 @@
-// trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [gain options (piecegain.h)]
-// trimbrook-cut info FILE
+// trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]
+//   [gain options (piecegain.h)]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,11 +10,9 @@
 struct TCutArgs {
   std::string File, Start, End, Target;
   bool CopyTags = false, FramesOnly = false;
+  bool Overwrite = false;
   TPieceGainArgs Gain;
 };
 
 CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args);
 int RunCut(const TCutArgs& Args);
-
-CLI::App* AddInfoCommand(CLI::App& App, std::string& File);
-int RunInfo(const std::string& File);

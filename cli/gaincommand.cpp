@@ -200,7 +200,7 @@ int RunGain(const TGainArgs& Args)
   else if (!Args.Undo) {
     const int32_t Steps = Args.Steps ? *Args.Steps : trimbrook::StepsNearest(*Args.Db);
     if (Args.Db)
-      std::printf("--db %g is %s\n", *Args.Db, StepsText(Steps).c_str());
+      std::fprintf(stderr, "--db %g is %s\n", *Args.Db, StepsText(Steps).c_str());
     for (auto& Plan : Plans)
       Plan.Steps = Steps;
   }
@@ -213,13 +213,12 @@ int RunGain(const TGainArgs& Args)
     try {
       if (!Failed[i].empty())
         throw std::runtime_error(Failed[i]);
-      std::printf("%s: %s\n", Printable(File).c_str(), GainOne(File, Args, Plans[i]).c_str());
+      std::fprintf(stderr, "%s: %s\n", Printable(File).c_str(), GainOne(File, Args, Plans[i]).c_str());
     } catch (const std::exception& Error) {
       std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
                    Printable(Error.what()).c_str());
       ++FailedCount;
     }
-    std::fflush(stdout);
   }
   if (FailedCount > 0)
     std::fprintf(stderr, "trimbrook-cut: %d of %zu files failed\n", FailedCount, Args.Files.size());

@@ -1,6 +1,6 @@
 // trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION |
 //   --count N | --at-silences) [--out DIR] [--name TEMPLATE] [--tags]
-//   [--id3v23] [--overwrite] [--dry-run] [gain options (piecegain.h)]
+//   [--id3v23] [--overwrite] [--dry-run [--json]] [gain options (piecegain.h)]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -18,6 +18,7 @@ struct TSplitArgs {
   double ThresholdDbfs = -50.0;
   std::string OutDir, NameTemplate = DefaultNameTemplate;
   bool CopyTags = false, Id3v23 = false, Overwrite = false, DryRun = false;
+  bool Json = false;    // the dry run's plan as JSON
   TPieceGainArgs Gain;  // --album: one gain over all pieces
 };
 

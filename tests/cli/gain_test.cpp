@@ -58,9 +58,9 @@ TEST(GainCommand, AudioIsMp3gainsAndTheTagRecordsTheSteps)
           Gain(ShellQuoted(Fixture(Name)) + " --steps " + std::to_string(Steps) + " --out " + Quoted(Out.Path())));
       ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
       const std::string Ours = Out / Name;
-      EXPECT_NE(Result.Out.find(std::string(Name) + ": " + (Steps > 0 ? "+2 steps (+3.0 dB)" : "-3 steps (-4.5 dB)")),
+      EXPECT_NE(Result.Err.find(std::string(Name) + ": " + (Steps > 0 ? "+2 steps (+3.0 dB)" : "-3 steps (-4.5 dB)")),
                 std::string::npos)
-          << Result.Out;
+          << Result.Err;
       WriteAll(Dir / "oracle.mp3", Mp3gainApplied(Fixture(Name), Steps, Dir));
       EXPECT_TRUE(FromAudio(Ours) == FromAudio(Dir / "oracle.mp3"));
       auto Tags = ProbedTags(Ours);
@@ -95,7 +95,7 @@ TEST(GainCommand, UndoGivesBackTheAudioBytes)
 
   const auto Undone = RunSplit(Gain(Quoted(File) + " --undo --in-place"));
   ASSERT_EQ(Undone.ExitCode, 0) << Undone.Err;
-  EXPECT_NE(Undone.Out.find("undone: -6 steps (-9.0 dB)"), std::string::npos) << Undone.Out;
+  EXPECT_NE(Undone.Err.find("undone: -6 steps (-9.0 dB)"), std::string::npos) << Undone.Err;
   EXPECT_TRUE(FromAudio(File) == FromAudio(Fixture("vbr_stereo_44k.mp3")));
   EXPECT_EQ(ProbedTags(File), Before);
   // Nothing is left to undo.
@@ -117,12 +117,12 @@ TEST(GainCommand, ClampedGranulesAreReportedAndRecorded)
 
   const auto Up = RunSplit(Gain(Quoted(File) + " --steps 3 --in-place"));
   ASSERT_EQ(Up.ExitCode, 0) << Up.Err;
-  EXPECT_NE(Up.Out.find("+3 steps (+4.5 dB), 3 granules clamped (at most +0 steps clamp none)"), std::string::npos)
-      << Up.Out;
+  EXPECT_NE(Up.Err.find("+3 steps (+4.5 dB), 3 granules clamped (at most +0 steps clamp none)"), std::string::npos)
+      << Up.Err;
   EXPECT_EQ(ProbedTags(File)["TRIMBROOK_GAIN_CLAMPED"], "3");
   const auto Undone = RunSplit(Gain(Quoted(File) + " --undo --in-place"));
   ASSERT_EQ(Undone.ExitCode, 0) << Undone.Err;
-  EXPECT_NE(Undone.Out.find("3 granules were clamped by the gain undone"), std::string::npos) << Undone.Out;
+  EXPECT_NE(Undone.Err.find("3 granules were clamped by the gain undone"), std::string::npos) << Undone.Err;
   // All but the two frames with the clamped granules are as they were.
   const auto Source = FromAudio(Fixture("made_gain_extremes.mp3"));
   const auto Back = FromAudio(File);
@@ -148,19 +148,19 @@ TEST(GainCommand, NormalizeLandsWithinHalfAStep)
     SCOPED_TRACE(Name);
     const auto Result = RunSplit(Gain(ShellQuoted(Fixture(Name)) + " --normalize --out " + Quoted(Out.Path())));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_NEAR(Measured(Out / Name).Lufs, -18.0, 0.75) << Result.Out;
+    EXPECT_NEAR(Measured(Out / Name).Lufs, -18.0, 0.75) << Result.Err;
     std::filesystem::remove(Out / Name);
   }
   // -10 LUFS noise peaks near full scale: -6 LUFS is out of reach without clipping.
   const std::string Loud = ShellQuoted(Fixture("pink_m10.mp3"));
   const auto Held = RunSplit(Gain(Loud + " --normalize --target -6 --out " + Quoted(Out.Path())));
   ASSERT_EQ(Held.ExitCode, 0) << Held.Err;
-  EXPECT_NE(Held.Out.find("0 steps"), std::string::npos) << Held.Out;
-  EXPECT_NE(Held.Out.find("short of -6.0 LUFS"), std::string::npos) << Held.Out;
+  EXPECT_NE(Held.Err.find("0 steps"), std::string::npos) << Held.Err;
+  EXPECT_NE(Held.Err.find("short of -6.0 LUFS"), std::string::npos) << Held.Err;
   std::filesystem::remove(Out / "pink_m10.mp3");
   const auto Clipping = RunSplit(Gain(Loud + " --normalize --target -6 --allow-clipping --out " + Quoted(Out.Path())));
   ASSERT_EQ(Clipping.ExitCode, 0) << Clipping.Err;
-  EXPECT_NE(Clipping.Out.find("(clips by "), std::string::npos) << Clipping.Out;
+  EXPECT_NE(Clipping.Err.find("(clips by "), std::string::npos) << Clipping.Err;
   EXPECT_NEAR(Measured(Out / "pink_m10.mp3").Lufs, -6.0, 1.0);
 }
 
@@ -177,9 +177,9 @@ TEST(GainCommand, AlbumModeKeepsTheDifferences)
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   const std::regex StepsOf(": ([-+]?[0-9]+) steps");
   std::set<std::string> Steps;
-  for (std::sregex_iterator Match(Result.Out.begin(), Result.Out.end(), StepsOf), End; Match != End; ++Match)
+  for (std::sregex_iterator Match(Result.Err.begin(), Result.Err.end(), StepsOf), End; Match != End; ++Match)
     Steps.insert((*Match)[1]);
-  EXPECT_EQ(Steps.size(), 1u) << Result.Out;
+  EXPECT_EQ(Steps.size(), 1u) << Result.Err;
   const double Quiet = Measured(Fixture(Names[0])).Lufs, Loud = Measured(Fixture(Names[2])).Lufs;
   EXPECT_NEAR(Measured(Out / Names[2]).Lufs - Measured(Out / Names[0]).Lufs, Loud - Quiet, 0.1);
 
@@ -189,12 +189,12 @@ TEST(GainCommand, AlbumModeKeepsTheDifferences)
       Cutter("split " + Source + " --count 3 --name '{n}' --normalize --album --out " + Quoted(Pieces.Path())));
   ASSERT_EQ(Split.ExitCode, 0) << Split.Err;
   std::smatch Match;
-  ASSERT_TRUE(std::regex_search(Split.Out, Match, StepsOf)) << Split.Out;
-  EXPECT_EQ(std::count(Split.Out.begin(), Split.Out.end(), '\n'), 4) << Split.Out;
-  EXPECT_EQ(std::count_if(std::sregex_iterator(Split.Out.begin(), Split.Out.end(), StepsOf), std::sregex_iterator(),
+  ASSERT_TRUE(std::regex_search(Split.Err, Match, StepsOf)) << Split.Err;
+  EXPECT_EQ(std::count(Split.Err.begin(), Split.Err.end(), '\n'), 4) << Split.Err;
+  EXPECT_EQ(std::count_if(std::sregex_iterator(Split.Err.begin(), Split.Err.end(), StepsOf), std::sregex_iterator(),
                           [&](const std::smatch& Each) { return Each[1] == Match[1]; }),
             3)
-      << Split.Out;
+      << Split.Err;
   ASSERT_EQ(RunSplit(Gain(Source + " --steps " + Match[1].str() + " --out " + Quoted(Pieces.Path()))).ExitCode, 0);
   std::vector<int16_t> Played;
   for (const char* Piece : {"1.mp3", "2.mp3", "3.mp3"}) {
@@ -228,7 +228,7 @@ TEST(GainCommand, InPlaceReplacesTheFileWholeOrNotAtAll)
                                  " TRIMBROOK_TEST_FAULT_DIR=" + Quoted(Dir.Path()) + " " +
                                  Gain(Quoted(File) + " --steps 2 --in-place"));
     const bool Failed = Result.ExitCode != 0;
-    EXPECT_EQ(ReadAll(File) == Original, Failed) << Result.Out << Result.Err;
+    EXPECT_EQ(ReadAll(File) == Original, Failed) << Result.Err << Result.Err;
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"song.mp3"});
     EXPECT_EQ(PermissionsOf(File), 0640);
   }
@@ -265,8 +265,8 @@ TEST(PieceGain, CutAndTrimGiveTheEngineTheirGain)
   const auto Cut = RunSplit(Cutter("cut " + ShellQuoted(Fixture(Name)) + " 5 15 " + Quoted(Out / "cut.mp3") +
                                    " --gain 3.2 --fade-in 1 --fade-out 0:02.5"));
   ASSERT_EQ(Cut.ExitCode, 0) << Cut.Err;
-  EXPECT_NE(Cut.Out.find("+2 steps (+3.0 dB), faded in over 1.000 s, faded out over 2.500 s"), std::string::npos)
-      << Cut.Out;
+  EXPECT_NE(Cut.Err.find("+2 steps (+3.0 dB), faded in over 1.000 s, faded out over 2.500 s"), std::string::npos)
+      << Cut.Err;
   const auto Trim = RunSplit(Cutter("trim " + ShellQuoted(Fixture(Name)) +
                                     " --start 5 --end 15 --gain 3.2 --fade-in 1 "
                                     "--fade-out 2.5 --out " +
