@@ -1,12 +1,13 @@
 // trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION |
 //   --count N | --at-silences) [--out DIR] [--name TEMPLATE] [--tags]
-//   [--id3v23] [--overwrite] [--dry-run [--json]]
+//   [--id3v23] [--overwrite] [--dry-run [--json]] [gain options (piecegain.h)]
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <string>
 
 #include "names.h"
+#include "piecegain.h"
 
 struct TSplitArgs {
   std::string File;
@@ -17,7 +18,8 @@ struct TSplitArgs {
   double ThresholdDbfs = -50.0;
   std::string OutDir, NameTemplate = DefaultNameTemplate;
   bool CopyTags = false, Id3v23 = false, Overwrite = false, DryRun = false;
-  bool Json = false;  // the dry run's plan as JSON
+  bool Json = false;    // the dry run's plan as JSON
+  TPieceGainArgs Gain;  // --album: one gain over all pieces
 };
 
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args);

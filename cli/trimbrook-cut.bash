@@ -21,7 +21,7 @@ _trimbrook_cut()
   COMPREPLY=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      info | cut | split | trim)
+      info | cut | split | trim | gain)
         command=${COMP_WORDS[i]}
         at=$i
         break
@@ -29,21 +29,25 @@ _trimbrook_cut()
     esac
   done
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W 'info cut split trim --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'info cut split trim gain --help --version' -- "$cur"))
     return
   fi
   # Inside a time: bash splits 1:30 into 1, : and 30.
   [[ $cur == : || $prev == : ]] && return
 
+  # The gain options of cut, split and trim (split and trim: --album too).
+  local loudness='--gain --fade-in --fade-out --normalize --target --allow-clipping'
   case $command in
     info) options='--json' ;;
-    cut) options='--tags --frames-only --overwrite' ;;
-    split) options='--cue --tracks --every --count --at-silences --min-silence --threshold --trim-silence --out
-                    --name --tags --id3v23 --overwrite --dry-run --json' ;;
-    trim) options='--out --drop-start --drop-end --start --end --tags --overwrite' ;;
+    cut) options="--tags --frames-only --overwrite $loudness" ;;
+    split) options="--cue --tracks --every --count --at-silences --min-silence --threshold --trim-silence --out
+                    --name --tags --id3v23 --overwrite --dry-run --json $loudness --album" ;;
+    trim) options="--out --drop-start --drop-end --start --end --tags --overwrite $loudness --album" ;;
+    gain) options='--db --steps --normalize --undo --target --album --allow-clipping --out --in-place --tag-only' ;;
   esac
   # The options that take a value.
-  local valued=' --cue --tracks --every --count --min-silence --threshold --out --name --drop-start --drop-end --start --end '
+  local valued=' --cue --tracks --every --count --min-silence --threshold --out --name --drop-start --drop-end --start 
+    --end --gain --fade-in --fade-out --target --db --steps '
   case $prev in
     --cue) _trimbrook_cut_files '*.[cC][uU][eE]'; return ;;
     --tracks) _trimbrook_cut_files; return ;;
