@@ -36,6 +36,10 @@ public:
   // cannot be opened is reported and the previous one stays.
   void OpenMP3File(const QString& Path);
 
+signals:
+  // The user asked for the track editor on the open file.
+  void SplitIntoTracks(const QString& FileName);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -63,6 +67,7 @@ private:
 
   void LoadSettings();
   void ActOpenMP3FileExecute();
+  void ActSplitIntoTracksExecute();
   void FormDragOver(QDragMoveEvent* Event);
   void FormDragDrop(QDropEvent* Event);
   void mnuHelpClick();
@@ -111,6 +116,7 @@ private:
 
   // Commands.
   QAction* ActOpenMP3File = nullptr;
+  QAction* ActSplitIntoTracks = nullptr;  // the way into the track editor
   QAction* Exit1 = nullptr;
   QAction* mnuHelp = nullptr;
   QAction* mnuAbout = nullptr;

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FormMain.h"
 #include "QtMediaPlayer.h"
+#include "TrackEditor.h"
 #include "mp3cut.h"
 #include "uGlobal.h"
 
@@ -19,6 +20,11 @@ int main(int argc, char* argv[])
   LoadApplicationFonts();
   TQtMediaPlayer Player;
   TFrmMain FrmMain(Player);
+  // The track editor plays through a player of its own, so the main
+  // window's playback and position stay as they are.
+  TQtMediaPlayer EditorPlayer;
+  TTrackEditor Editor(EditorPlayer, &FrmMain);
+  QObject::connect(&FrmMain, &TFrmMain::SplitIntoTracks, &Editor, &TTrackEditor::ShowFile);
   FrmMain.show();
   return Application.exec();
 }
