@@ -5,7 +5,9 @@
 #
 #   make-radio-show.sh OUTPUT_DIR
 #
-# Files: radio_show.mp3 (lame -V 2, Xing + LAME header frame).
+# Files: radio_show.mp3 (lame -V 2, Xing + LAME header frame);
+# radio_show_long.mp3, 30 of them in a row (21.5 minutes), copied frame for
+# frame by ffmpeg under a header frame of its own.
 #
 # Passages (s): 0-7, 9.5-15, 17.5-25.5, 28-34, 36.5-43; the four pauses
 # between them last 2.5 s each, so a plan at silences (2 s, -50 dBFS) cuts
@@ -13,6 +15,7 @@
 set -eu
 Out=${1:?usage: make-radio-show.sh OUTPUT_DIR}
 mkdir -p "$Out"
+Out=$(cd "$Out" && pwd)
 Stamp=$(cksum < "$0")
 if [ -f "$Out/.radio-stamp" ] && [ "$(cat "$Out/.radio-stamp")" = "$Stamp" ]; then
   exit 0
@@ -35,5 +38,6 @@ ffmpeg -nostdin -v error -y $(passage 220 7) $(pause) $(passage 262 5.5) $(pause
   $(passage 247 6) $(pause) $(passage 294 6.5) \
   -filter_complex "concat=n=9:v=0:a=1" -c:a pcm_s16le radio_show.wav
 lame --quiet --noreplaygain -V 2 radio_show.wav radio_show.mp3
-mv -f radio_show.mp3 "$Out"/
+ffmpeg -nostdin -v error -y -stream_loop 29 -i radio_show.mp3 -c copy radio_show_long.mp3
+mv -f radio_show.mp3 radio_show_long.mp3 "$Out"/
 echo "$Stamp" > "$Out/.radio-stamp"

@@ -5,6 +5,7 @@
 #include "outputfolder.h"
 
 #include <QMetaObject>
+#include <chrono>
 #include <exception>
 
 using trimbrook::NativePath;
@@ -15,6 +16,10 @@ using trimbrook::TTargetMode;
 using trimbrook::Utf8Name;
 
 namespace {
+
+// The window hears of the progress this often at most, however short the
+// pieces are.
+constexpr auto ReportInterval = std::chrono::milliseconds(40);
 
 QString FromEngine(const std::string& Text)
 {
@@ -59,56 +64,65 @@ void TBatchWriter::Report(TWriteOutcome Outcome)
       Qt::QueuedConnection);
 }
 
+// Reported once everything the writing held is let go: the pieces not
+// named, and the folders it made that are left empty, are gone by then.
 void TBatchWriter::Run(const TWriteOrder& Order, std::atomic<bool>& Cancelled)
+{
+  bool Committing = false;  // from then on a failure says itself what became of the folder
+  TWriteOutcome Outcome;
+  try {
+    Outcome = Write(Order, Cancelled, Committing);
+  } catch (const std::exception& Error) {
+    Outcome = {TWriteResult::Failed, FromEngine(Error.what()) + (Committing ? "" : "; nothing was written"), {}};
+  }
+  Report(std::move(Outcome));
+}
+
+TWriteOutcome TBatchWriter::Write(const TWriteOrder& Order, std::atomic<bool>& Cancelled, bool& Committing)
 {
   int64_t Total = 0;
   for (const TWriteJob& Job : Order.Jobs)
     Total += Job.End - Job.Start;
   const int Count = static_cast<int>(Order.Jobs.size());
-  TWriteOutcome Outcome;
-  bool Naming = false;  // a failure from here on says itself what became of the folder
-  try {
-    // Declared first, so it goes last: a folder the writing made is removed
-    // again when it is left empty.
-    const TOutputFolder Folder(Order.Folder);
-    TMp3Source Source(Order.SourceFile);
-    const TPieceTagger Tagger(Order.SourceFile, Order.CopySourceTags, TId3Version::V24);
-    TCutBatch Batch(Source, Order.Folder);
-    int64_t Done = 0;
-    for (int I = 0; I < Count; ++I) {
-      if (Cancelled) {
-        Report({TWriteResult::Cancelled, {}, {}});
-        return;  // the batch is dropped: nothing of it stays
-      }
-      const TWriteJob& Job = Order.Jobs[static_cast<size_t>(I)];
+  // Declared first, so it goes last: a folder the writing made is removed
+  // again when it is left empty.
+  const TOutputFolder Folder(Order.Folder);
+  TMp3Source Source(Order.SourceFile);
+  const TPieceTagger Tagger(Order.SourceFile, Order.CopySourceTags, TId3Version::V24);
+  TCutBatch Batch(Source, Order.Folder);
+  int64_t Done = 0;
+  auto NextReport = std::chrono::steady_clock::now();
+  for (int I = 0; I < Count; ++I) {
+    if (Cancelled)
+      return {TWriteResult::Cancelled, {}, {}};  // the batch is dropped: nothing of it stays
+    const TWriteJob& Job = Order.Jobs[static_cast<size_t>(I)];
+    if (const auto Now = std::chrono::steady_clock::now(); Now >= NextReport) {
       QMetaObject::invokeMethod(
           this, [this, Done, Total, I, Count] { emit Progress(Done, Total, I + 1, Count); }, Qt::QueuedConnection);
-      TCutRequest Request;
-      Request.Start = Job.Start;
-      Request.End = Job.End;
-      Request.Mode = Order.ReplaceExisting ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
-      Request.Id3v2Tag = Tagger.Render(Job.Tags);
-      Batch.Add(Request, Job.Name);
-      Done += Job.End - Job.Start;
+      NextReport = Now + ReportInterval;
     }
-    if (Cancelled) {
-      Report({TWriteResult::Cancelled, {}, {}});
-      return;
-    }
-    Naming = true;
-    try {
-      Batch.Commit();
-    } catch (const std::exception& Error) {
-      const std::string& Left = Batch.NotUndone();
-      throw std::runtime_error(std::string(Error.what()) + (Left.empty()
-                                                                ? "; nothing was written"
-                                                                : "; not everything could be put back: " + Left));
-    }
-    Outcome.Result = TWriteResult::Written;
-    for (const TWriteJob& Job : Order.Jobs)
-      Outcome.Files << FromEngine(Utf8Name(NativePath(Order.Folder) / NativePath(Job.Name)));
-  } catch (const std::exception& Error) {
-    Outcome = {TWriteResult::Failed, FromEngine(Error.what()) + (Naming ? "" : "; nothing was written"), {}};
+    TCutRequest Request;
+    Request.Start = Job.Start;
+    Request.End = Job.End;
+    Request.Mode = Order.ReplaceExisting ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
+    Request.Id3v2Tag = Tagger.Render(Job.Tags);
+    Batch.Add(Request, Job.Name);
+    Done += Job.End - Job.Start;
   }
-  Report(std::move(Outcome));
+  if (Cancelled)
+    return {TWriteResult::Cancelled, {}, {}};
+  Committing = true;
+  QMetaObject::invokeMethod(
+      this, [this] { emit Naming(); }, Qt::QueuedConnection);
+  try {
+    Batch.Commit();
+  } catch (const std::exception& Error) {
+    const std::string& Left = Batch.NotUndone();
+    throw std::runtime_error(std::string(Error.what()) +
+                             (Left.empty() ? "; nothing was written" : "; not everything could be put back: " + Left));
+  }
+  TWriteOutcome Outcome{TWriteResult::Written, {}, {}};
+  for (const TWriteJob& Job : Order.Jobs)
+    Outcome.Files << FromEngine(Utf8Name(NativePath(Order.Folder) / NativePath(Job.Name)));
+  return Outcome;
 }

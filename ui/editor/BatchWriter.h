@@ -55,12 +55,17 @@ public:
 
 signals:
   // Samples of the pieces written so far, of Total; Piece (from 1) is the
-  // one being written.
+  // one being written. First before the first piece, then a few times a
+  // second.
   void Progress(qint64 Done, qint64 Total, int Piece, int Count);
+  // All pieces are written; they are being forced to the disk and named,
+  // which Cancel no longer stops.
+  void Naming();
   void Finished(const TWriteOutcome& Outcome);
 
 private:
   void Run(const TWriteOrder& Order, std::atomic<bool>& Cancelled);
+  TWriteOutcome Write(const TWriteOrder& Order, std::atomic<bool>& Cancelled, bool& Committing);
   void Report(TWriteOutcome Outcome);
 
   std::shared_ptr<std::atomic<bool>> FCancel;

@@ -136,14 +136,19 @@ void TOverviewStrip::paintEvent(QPaintEvent*)
   }
   Painter.restore();
 
-  if (FModel) {
-    int N = 0;
-    for (const TPiece& Piece : FModel->Pieces()) {
-      const double X = XOf(static_cast<double>(Piece.Start));
-      Painter.fillRect(
-          QRectF(X, H - PieceBarHeight, std::max(1.0, XOf(static_cast<double>(Piece.End)) - X), PieceBarHeight),
-          PieceColours[N++ % 2]);
+  if (FModel && width() > 0) {
+    // One row of pixels coloured piece by piece, however many there are.
+    QImage Bars(width(), 1, QImage::Format_ARGB32_Premultiplied);
+    Bars.fill(Qt::transparent);
+    auto* Row = reinterpret_cast<QRgb*>(Bars.scanLine(0));
+    const auto& Pieces = FModel->Pieces();
+    for (size_t I = 0; I < Pieces.size(); ++I) {
+      const int C0 = std::clamp(static_cast<int>(XOf(static_cast<double>(Pieces[I].Start))), 0, width() - 1);
+      const int C1 = std::clamp(static_cast<int>(std::ceil(XOf(static_cast<double>(Pieces[I].End)))), C0 + 1, width());
+      for (int C = C0; C < C1; ++C)
+        Row[C] = PieceColours[I % 2].rgba();
     }
+    Painter.drawImage(QRectF(0, H - PieceBarHeight, width(), PieceBarHeight), Bars);
   }
   const QRectF Frame(XOf(FWindowFirst), 0, std::max(2.0, XOf(FWindowEnd) - XOf(FWindowFirst)), H - 1);
   Painter.fillRect(Frame, FrameFill);

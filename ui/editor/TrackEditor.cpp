@@ -136,6 +136,10 @@ TTrackEditor::TTrackEditor(TMediaPlayer& Player, QWidget* Parent) : QMainWindow(
 // window's parts go.
 TTrackEditor::~TTrackEditor()
 {
+  // A cell being edited is committed as the window goes: the edit reaches
+  // the model, but no longer this window.
+  FModel->disconnect(this);
+  FModel->UndoStack().disconnect(this);
   delete FWriter;
   delete FDecoder;
   delete FLevels;
@@ -179,7 +183,8 @@ void TTrackEditor::CreateActions()
   ActUndo->setIcon(Style->standardIcon(QStyle::SP_ArrowBack));
   ActRedo = FModel->UndoStack().createRedoAction(this, "&Redo");
   ActRedo->setObjectName("ActRedo");
-  ActRedo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  // Both usual keys, whatever the desktop's own is.
+  ActRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   ActRedo->setIcon(Style->standardIcon(QStyle::SP_ArrowForward));
   addAction(ActUndo);
   addAction(ActRedo);
@@ -337,10 +342,13 @@ void TTrackEditor::CreateViews()
   FTable->setSortingEnabled(false);  // the pieces keep the file's order
   FTable->verticalHeader()->hide();
   FTable->setWordWrap(false);
+  // Widths from the font, not from the contents: measuring thousands of
+  // rows after each edit would hold the window up.
   QHeaderView* Header = FTable->horizontalHeader();
-  for (int Column :
-       {TPiecesModel::NumberColumn, TPiecesModel::StartColumn, TPiecesModel::EndColumn, TPiecesModel::LengthColumn})
-    Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+  const int TimeWidth = FTable->fontMetrics().horizontalAdvance("00:00:00.000") + 16;
+  Header->resizeSection(TPiecesModel::NumberColumn, FTable->fontMetrics().horizontalAdvance("0000") + 16);
+  for (int Column : {TPiecesModel::StartColumn, TPiecesModel::EndColumn, TPiecesModel::LengthColumn})
+    Header->resizeSection(Column, TimeWidth);
   Header->setSectionResizeMode(TPiecesModel::TitleColumn, QHeaderView::Stretch);
   Header->resizeSection(TPiecesModel::ArtistColumn, 110);
   Header->setStretchLastSection(true);
@@ -454,6 +462,7 @@ void TTrackEditor::ConnectHandlers()
   connect(FOutputPanel, &TOutputPanel::CopySourceTagsChanged, this, [this] { SaveSettings(); });
   OnSignal(FOutputPanel, &TOutputPanel::WriteAsked, this, [this] { WritePiecesClick(); });
   connect(FWriter, &TBatchWriter::Progress, this, &TTrackEditor::WritingProgressed);
+  connect(FWriter, &TBatchWriter::Naming, this, [this] { WritingNamed(); });
   connect(FWriter, &TBatchWriter::Finished, this,
           [this](const TWriteOutcome& Outcome) { RunHandler([this, &Outcome] { WritingFinished(Outcome); }); });
   OnSignal(FFollow, &QTimer::timeout, this, [this] { FollowPlayback(); });
@@ -1045,6 +1054,7 @@ void TTrackEditor::PlayPieceClick()
     return;
   }
   const TPiece& Piece = FModel->Pieces()[static_cast<size_t>(Row)];
+  SetPosition(Piece.Start);
   FPlayback->PlayStretches({{Seconds(Piece.Start), Seconds(Piece.End)}});
   FFollow->start();
   ActPlayPause->setIcon(PauseGlyph());
@@ -1062,7 +1072,10 @@ void TTrackEditor::HearTheCutClick()
     Boundary = NearestBoundary(Boundaries, FView->Position());
   if (!Boundary)
     return;
-  const double At = Seconds(Boundaries[*Boundary].Position);
+  const int64_t Cut = Boundaries[*Boundary].Position;
+  const int64_t Reach = std::llround(HearSeconds * FSource->SampleRate());
+  SetPosition(std::max<int64_t>(Cut - Reach, 0));
+  const double At = Seconds(Cut);
   const double End = FSource->Duration();
   FPlayback->PlayStretches({{std::max(0.0, At - HearSeconds), At}, {At, std::min(End, At + HearSeconds)}});
   FFollow->start();
@@ -1140,6 +1153,7 @@ void TTrackEditor::WritePiecesClick()
   FProgress->setValue(0);
   FProgress->setFormat(QString("Writing 1 of %1").arg(Count));
   FProgress->show();
+  FCancelWriting->setEnabled(true);
   FCancelWriting->show();
   FWriter->Start(std::move(Order));
   UpdateCommands();
@@ -1149,6 +1163,15 @@ void TTrackEditor::WritingProgressed(qint64 Done, qint64 Total, int Piece, int C
 {
   FProgress->setValue(Total > 0 ? static_cast<int>(Done * 1000 / Total) : 0);
   FProgress->setFormat(QString("Writing %1 of %2").arg(Piece).arg(Count));
+}
+
+// The pieces go to the disk, which takes the longest on a real disk, and
+// get their names: too late to cancel.
+void TTrackEditor::WritingNamed()
+{
+  FProgress->setValue(FProgress->maximum());
+  FProgress->setFormat("Saving to the disk");
+  FCancelWriting->setEnabled(false);
 }
 
 void TTrackEditor::CancelWritingClick()

@@ -105,6 +105,7 @@ private:
   void SilenceRuleChanged();
   void NamingChanged();
   void WritingProgressed(qint64 Done, qint64 Total, int Piece, int Count);
+  void WritingNamed();
   void WritingFinished(const TWriteOutcome& Outcome);
   void FollowPlayback();
   void PlaybackEnded();

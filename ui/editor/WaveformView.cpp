@@ -323,52 +323,91 @@ void TWaveformView::paintEvent(QPaintEvent*)
   PaintMarks(Painter);
 }
 
+// The pieces in view as bands: one row of pixels coloured piece by piece,
+// stretched over the height, so that a plan of thousands of pieces draws
+// as fast as one of a few.
 void TWaveformView::PaintBands(QPainter& Painter)
 {
-  if (!FModel)
+  if (!FModel || width() <= 0)
     return;
   const auto& Pieces = FModel->Pieces();
-  Painter.setPen(Qt::white);
-  const QFontMetrics Metrics = fontMetrics();
-  for (size_t I = 0; I < Pieces.size(); ++I) {
-    const double X0 = std::max(XOf(static_cast<double>(Pieces[I].Start)), -1.0);
-    const double X1 = std::min(XOf(static_cast<double>(Pieces[I].End)), width() + 1.0);
-    if (X1 < 0 || X0 > width())
-      continue;
-    const QRectF Band(X0, 0, std::max(1.0, X1 - X0), height());
-    Painter.fillRect(Band, BandColours[I % 2]);
-    if (static_cast<int>(I) == FHighlighted)
-      Painter.fillRect(Band, HighlightExtra);
-    Painter.fillRect(QRectF(X0, 0, Band.width(), HeaderHeight), HeaderColours[I % 2]);
-    const QString Label =
-        QString::number(I + 1) + (Pieces[I].Title.empty() ? QString() : "  " + QString::fromStdString(Pieces[I].Title));
+  const auto First = std::upper_bound(Pieces.begin(), Pieces.end(), FFrom, [](double At, const TPiece& Piece) {
+    return At < static_cast<double>(Piece.End);
+  });
+  QImage Bands(width(), 1, QImage::Format_ARGB32_Premultiplied);
+  QImage Headers(width(), 1, QImage::Format_ARGB32_Premultiplied);
+  Bands.fill(Qt::transparent);
+  Headers.fill(Qt::transparent);
+  auto* BandRow = reinterpret_cast<QRgb*>(Bands.scanLine(0));
+  auto* HeaderRow = reinterpret_cast<QRgb*>(Headers.scanLine(0));
+  std::vector<std::pair<QRectF, size_t>> Labels;
+  for (auto Piece = First; Piece != Pieces.end(); ++Piece) {
+    const auto I = static_cast<size_t>(Piece - Pieces.begin());
+    const double X0 = XOf(static_cast<double>(Piece->Start));
+    if (X0 >= width())
+      break;
+    const double X1 = XOf(static_cast<double>(Piece->End));
+    const int C0 = std::clamp(static_cast<int>(std::floor(X0)), 0, width() - 1);
+    const int C1 = std::clamp(static_cast<int>(std::ceil(X1)), C0 + 1, width());
+    const QRgb Band = qPremultiply(BandColours[I % 2].rgba());
+    const QRgb Header = qPremultiply(HeaderColours[I % 2].rgba());
+    for (int C = C0; C < C1; ++C) {
+      BandRow[C] = Band;
+      HeaderRow[C] = Header;
+    }
     const QRectF Text(std::max(X0, 0.0) + 4, 0, std::min(X1, static_cast<double>(width())) - std::max(X0, 0.0) - 6,
                       HeaderHeight);
     if (Text.width() > 8)
-      Painter.drawText(Text, Qt::AlignLeft | Qt::AlignVCenter,
-                       Metrics.elidedText(Label, Qt::ElideRight, static_cast<int>(Text.width())));
+      Labels.emplace_back(Text, I);
+  }
+  Painter.drawImage(QRectF(0, 0, width(), height()), Bands);
+  Painter.drawImage(QRectF(0, 0, width(), HeaderHeight), Headers);
+  if (FHighlighted >= 0 && static_cast<size_t>(FHighlighted) < Pieces.size()) {
+    const TPiece& Piece = Pieces[static_cast<size_t>(FHighlighted)];
+    const double X0 = std::max(XOf(static_cast<double>(Piece.Start)), -1.0);
+    const double X1 = std::min(XOf(static_cast<double>(Piece.End)), width() + 1.0);
+    if (X1 >= 0 && X0 <= width())
+      Painter.fillRect(QRectF(X0, 0, std::max(1.0, X1 - X0), height()), HighlightExtra);
+  }
+  Painter.setPen(Qt::white);
+  const QFontMetrics Metrics = fontMetrics();
+  for (const auto& [Text, I] : Labels) {
+    const QString Label =
+        QString::number(I + 1) + (Pieces[I].Title.empty() ? QString() : "  " + QString::fromStdString(Pieces[I].Title));
+    Painter.drawText(Text, Qt::AlignLeft | Qt::AlignVCenter,
+                     Metrics.elidedText(Label, Qt::ElideRight, static_cast<int>(Text.width())));
   }
 }
 
 void TWaveformView::PaintMarks(QPainter& Painter)
 {
   const QRect Area = WaveArea();
-  QPen Preview(PreviewColour, 1, Qt::DashLine);
-  Painter.setPen(Preview);
+  std::vector<QLineF> Lines;
   for (const int64_t Cut : FPreviewCuts) {
     const double X = XOf(static_cast<double>(Cut));
     if (X >= 0 && X <= width())
-      Painter.drawLine(QPointF(X, Area.top()), QPointF(X, Area.bottom()));
+      Lines.emplace_back(X, Area.top(), X, Area.bottom());
   }
+  Painter.setPen(QPen(PreviewColour, 1, Qt::DashLine));
+  Painter.drawLines(Lines.data(), static_cast<int>(Lines.size()));
   if (FModel) {
+    Lines.clear();
     const auto Boundaries = FModel->Boundaries();
+    std::optional<double> Selected;
     for (size_t B = 0; B < Boundaries.size(); ++B) {
       const double X = XOf(static_cast<double>(Boundaries[B].Position));
       if (X < -2 || X > width() + 2)
         continue;
-      const bool Selected = FSelected && *FSelected == B;
-      Painter.setPen(QPen(Selected ? SelectedColour : BoundaryColour, Selected ? 2 : 1));
-      Painter.drawLine(QPointF(X, 0), QPointF(X, height()));
+      if (FSelected && *FSelected == B)
+        Selected = X;
+      else
+        Lines.emplace_back(X, 0, X, height());
+    }
+    Painter.setPen(QPen(BoundaryColour, 1));
+    Painter.drawLines(Lines.data(), static_cast<int>(Lines.size()));
+    if (Selected) {
+      Painter.setPen(QPen(SelectedColour, 2));
+      Painter.drawLine(QPointF(*Selected, 0), QPointF(*Selected, height()));
     }
   }
   Painter.setPen(PositionColour);
