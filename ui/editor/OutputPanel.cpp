@@ -49,12 +49,12 @@ TOutputPanel::TOutputPanel(QWidget* Parent) : QWidget(Parent)
   auto* FolderRow = new QHBoxLayout;
   FolderRow->addWidget(FFolder, 1);
   FolderRow->addWidget(Browse);
-  AddRow(Form, "&Folder:", FFolder, FolderRow);
+  AddRow(Form, "F&older:", FFolder, FolderRow);
 
   FTemplate = MakeField(this, "NameTemplate",
                         "The pieces' file names: {n} the number, {title}, {artist}, {album}, {source} the file's name");
   FTemplate->setText(DefaultNameTemplate);
-  AddRow(Form, "&Names:", FTemplate);
+  AddRow(Form, "Na&mes:", FTemplate);
   FAlbumTitle = MakeField(this, "AlbumTitle", "The album tag of every piece");
   AddRow(Form, "Al&bum:", FAlbumTitle);
   FAlbumArtist = MakeField(this, "AlbumArtist", "The album artist, and the artist of pieces that name none");

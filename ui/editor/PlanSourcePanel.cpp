@@ -128,7 +128,7 @@ QWidget* TPlanSourcePanel::MakeCountPage()
   FCount->setRange(2, 9999);
   FCount->setValue(4);
   FCount->setToolTip("This many pieces of equal length");
-  auto* Label = new QLabel("&Pieces:", Page);
+  auto* Label = new QLabel("Pie&ces:", Page);
   Label->setBuddy(FCount);
   Form->addRow(Label, FCount);
   return Page;

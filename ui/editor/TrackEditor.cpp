@@ -349,8 +349,8 @@ void TTrackEditor::CreateViews()
   Header->resizeSection(TPiecesModel::NumberColumn, FTable->fontMetrics().horizontalAdvance("0000") + 16);
   for (int Column : {TPiecesModel::StartColumn, TPiecesModel::EndColumn, TPiecesModel::LengthColumn})
     Header->resizeSection(Column, TimeWidth);
-  Header->setSectionResizeMode(TPiecesModel::TitleColumn, QHeaderView::Stretch);
-  Header->resizeSection(TPiecesModel::ArtistColumn, 110);
+  Header->resizeSection(TPiecesModel::TitleColumn, 150);
+  Header->resizeSection(TPiecesModel::ArtistColumn, 90);
   Header->setStretchLastSection(true);
   FTable->setToolTip("The pieces: type a start or end to the millisecond, a title or an artist (F2 or any key edits)");
 
@@ -367,8 +367,8 @@ void TTrackEditor::CreateViews()
   FHorizontalSplit->setObjectName("HorizontalSplit");
   FHorizontalSplit->addWidget(FTable);
   FHorizontalSplit->addWidget(FPanels);
-  FHorizontalSplit->setStretchFactor(0, 3);
-  FHorizontalSplit->setStretchFactor(1, 2);
+  FHorizontalSplit->setStretchFactor(0, 2);
+  FHorizontalSplit->setStretchFactor(1, 1);
 
   FVerticalSplit = new QSplitter(Qt::Vertical, this);
   FVerticalSplit->setObjectName("VerticalSplit");
