@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -82,6 +83,7 @@ private slots:
 
   void cutsARadioShowAtItsPauses();
   void cancelledWritingLeavesNothing();
+  void takenNamesAreReplacedOnlyWhenTheUserSaysSo();
   void zoomedInItShowsTheSamplesThemselves();
   void everyEditIsUndone_data();
   void everyEditIsUndone();
@@ -193,11 +195,15 @@ void TestTrackEditor::cutsARadioShowAtItsPauses()
   PlanAtPauses();
   const std::vector<TPiece> Planned = Model()->Pieces();
 
-  // A boundary dragged with the mouse, over two moves, to 14.5 s inside
-  // the music: one step of the history, taken back by Ctrl+Z.
+  // A boundary dragged with the mouse: near the middle of the pause it
+  // snaps there, then on to 14.5 s inside the music; one step of the
+  // history, taken back by Ctrl+Z.
   View()->ZoomToRange(SampleOf(12), SampleOf(20));
   const int64_t Boundary = Planned[1].End;
   QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(XOf(Boundary), 120));
+  QTest::mouseMove(View(), QPoint(XOf(Boundary) + 40, 120));
+  QTest::mouseMove(View(), QPoint(XOf(Boundary) + 6, 120));
+  QCOMPARE(Model()->Pieces()[1].End, Boundary);
   QTest::mouseMove(View(), QPoint(XOf(SampleOf(15)), 120));
   const int To = XOf(SampleOf(14.5));
   QTest::mouseMove(View(), QPoint(To, 120));
@@ -289,6 +295,41 @@ void TestTrackEditor::cancelledWritingLeavesNothing()
   QVERIFY2(FilesIn(FOutput->path()).isEmpty(), qPrintable(FilesIn(FOutput->path()).join(", ")));
   QVERIFY(!Find<QPushButton>("ShowInFolder")->isVisible());
   QVERIFY(FBoxes->Shown.empty());
+}
+
+void TestTrackEditor::takenNamesAreReplacedOnlyWhenTheUserSaysSo()
+{
+  OpenRadioShow();
+  Find<QComboBox>("PlanSource")->setCurrentIndex(2);
+  QTest::mouseClick(Find<QPushButton>("MakePieces"), Qt::LeftButton);
+  QCOMPARE(Model()->rowCount(), 4);
+  const QString Folder = FOutput->filePath("show");
+  QVERIFY(QDir().mkpath(Folder));
+  const QString Taken = QDir(Folder).filePath("radio_show 2.mp3");
+  {
+    QFile File(Taken);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("mine");
+  }
+
+  // No: nothing is written, and the file that was there stays.
+  FBoxes->Answer = QMessageBox::No;
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(FBoxes->Shown.size(), size_t(1));
+  QVERIFY2(FBoxes->Shown[0].Text.startsWith("1 of the 4 names are taken"), qPrintable(FBoxes->Shown[0].Text));
+  QCOMPARE(FilesIn(Folder), QStringList({"radio_show 2.mp3"}));
+  QCOMPARE(QFileInfo(Taken).size(), 4);
+
+  // Yes: all four are written, that one replaced. (The offscreen platform
+  // gives the window back its focus only when asked.)
+  FEditor->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(FEditor.get()));
+  FBoxes->Answer = QMessageBox::Yes;
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>("ShowInFolder")->isVisible(), 30000);
+  QCOMPARE(FilesIn(Folder).size(), 4);
+  QCOMPARE(DecoderComplaints(Taken), QString());
+  QCOMPARE(FBoxes->Shown.size(), size_t(2));
 }
 
 // At each zoom finer than the levels, once the view has its samples, every

@@ -113,6 +113,16 @@ void TLevelsWorker::Run(std::atomic<bool>& Cancel, uint64_t Generation, std::str
       Grow(Levels, true);
   } catch (const std::exception&) {
     // The file was analysed before the work began; what cannot be decoded
-    // of it stays without levels, and the views keep what they have.
+    // of it stays without levels, and the views keep what they have. The
+    // levels are as finished as they will be.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Generation] {
+          if (Generation != FGeneration)
+            return;
+          FFinished = true;
+          emit LevelsGrown();
+        },
+        Qt::QueuedConnection);
   }
 }
