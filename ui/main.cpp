@@ -7,6 +7,8 @@
 #include "mp3cut.h"
 #include "uGlobal.h"
 
+#include <memory>
+
 int main(int argc, char* argv[])
 {
   // A cut interrupted while it writes leaves no file behind.
@@ -20,11 +22,18 @@ int main(int argc, char* argv[])
   LoadApplicationFonts();
   TQtMediaPlayer Player;
   TFrmMain FrmMain(Player);
-  // The track editor plays through a player of its own, so the main
-  // window's playback and position stay as they are.
-  TQtMediaPlayer EditorPlayer;
-  TTrackEditor Editor(EditorPlayer, &FrmMain);
-  QObject::connect(&FrmMain, &TFrmMain::SplitIntoTracks, &Editor, &TTrackEditor::ShowFile);
+  // The track editor is made the first time it is asked for. It plays
+  // through a player of its own, so the main window's playback and position
+  // stay as they are; both go before the main window, their parent.
+  std::unique_ptr<TQtMediaPlayer> EditorPlayer;
+  std::unique_ptr<TTrackEditor> Editor;
+  QObject::connect(&FrmMain, &TFrmMain::SplitIntoTracks, &FrmMain, [&](const QString& FileName) {
+    if (!Editor) {
+      EditorPlayer = std::make_unique<TQtMediaPlayer>();
+      Editor = std::make_unique<TTrackEditor>(*EditorPlayer, &FrmMain);
+    }
+    Editor->ShowFile(FileName);
+  });
   FrmMain.show();
   return Application.exec();
 }

@@ -448,7 +448,7 @@ void TTrackEditor::ConnectHandlers()
   connect(&FModel->UndoStack(), &QUndoStack::cleanChanged, this, [this] { UpdateCommands(); });
 
   connect(FPlanPanel, &TPlanSourcePanel::SilenceRuleChanged, this, [this] { SilenceRuleChanged(); });
-  connect(FPlanPanel, &TPlanSourcePanel::SourceChanged, this, [this] { SilenceRuleChanged(); });
+  connect(FPlanPanel, &TPlanSourcePanel::SourceChanged, this, [this] { ShowSilences(); });
   OnSignal(FPlanPanel, &TPlanSourcePanel::PlanAtSilencesAsked, this, [this] { PlanAtSilencesAsked(); });
   connect(FPlanPanel, &TPlanSourcePanel::PlanEveryAsked, this,
           [this](const QString& Length) { RunHandler([this, &Length] { PlanEveryAsked(Length); }); });
@@ -472,8 +472,11 @@ void TTrackEditor::ConnectHandlers()
 // ---------------------------------------------------------------------------
 // Settings
 
+// The panels show what was stored without storing it again.
 void TTrackEditor::LoadSettings()
 {
+  const QSignalBlocker QuietPlan(FPlanPanel);
+  const QSignalBlocker QuietOutput(FOutputPanel);
   QSettings Settings = EditorSettings();
   Settings.beginGroup(SettingsGroup);
   if (const QByteArray Geometry = Settings.value("Geometry").toByteArray(); !Geometry.isEmpty())
@@ -750,6 +753,11 @@ void TTrackEditor::SavePlanAsTrackListClick()
 void TTrackEditor::SilenceRuleChanged()
 {
   SaveSettings();
+  ShowSilences();
+}
+
+void TTrackEditor::ShowSilences()
+{
   FSilences.clear();
   const TLevelEnvelope& Levels = FLevels->Levels();
   if (FSource && Levels.SamplesPerBin > 0 && !Levels.Peak.empty()) {
@@ -780,7 +788,7 @@ void TTrackEditor::LevelsGrown()
 {
   FView->LevelsChanged();
   FOverview->LevelsChanged();
-  SilenceRuleChanged();
+  ShowSilences();
 }
 
 void TTrackEditor::NamingChanged()
@@ -1226,6 +1234,9 @@ void TTrackEditor::UpdateCommands()
   ActOpen->setEnabled(!Writing);
   FOutputPanel->ShowPieceCount(Count, CanWrite);
   FPanels->setEnabled(Open);
-  if (!FModel->NamingProblem().isEmpty() && Open)
-    ShowStatus(FModel->NamingProblem());
+  if (const QString Problem = Open ? FModel->NamingProblem() : QString(); Problem != FNamingProblem) {
+    FNamingProblem = Problem;
+    if (!Problem.isEmpty())
+      ShowStatus(Problem);
+  }
 }

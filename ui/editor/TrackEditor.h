@@ -103,6 +103,7 @@ private:
   void PiecesChanged();
   void LevelsGrown();
   void SilenceRuleChanged();
+  void ShowSilences();
   void NamingChanged();
   void WritingProgressed(qint64 Done, qint64 Total, int Piece, int Count);
   void WritingNamed();
@@ -128,6 +129,7 @@ private:
   QString FWrittenFolder;           // where the last batch went
   std::vector<TSilence> FSilences;  // under the panel's rule, in the levels known so far
   bool FSelecting = false;          // the table's and the views' selections are being matched
+  QString FNamingProblem;           // shown last in the status bar
 
   TPiecesModel* FModel = nullptr;
   TLevelsWorker* FLevels = nullptr;
