@@ -91,7 +91,13 @@ xdotool search --onlyvisible --name "^trimbrook\$" >/dev/null 2>&1 && fail "the 
 press "$main" ctrl+t
 editor=$(window_named "song.mp3 - Split into Tracks - Varnholt Trimbrook")
 [ -n "$editor" ] || fail "Ctrl+T opened no track editor on the open file"
-press "$editor" alt+s Down Down alt+m ctrl+Return
+# A moment for the new window to take the keyboard, as a person takes it.
+sleep 1
+press "$editor" alt+s
+sleep 0.3
+press "$editor" Down Down alt+m
+sleep 0.3
+press "$editor" ctrl+Return
 out="$XDG_DATA_HOME/Varnholt/Varnholt Trimbrook"
 for _ in $(seq 50); do
   [ -f "$out/song 4.mp3" ] && break
