@@ -69,8 +69,7 @@ void WarnAboutDamage(const TLevelEnvelope& Levels, const std::string& File)
   }
 }
 
-// The silences the levels show, on the source's own sample count: the
-// decoder's count can differ from the analysis' by a few samples at the end.
+// The silences the levels show, on the source's own sample count.
 std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clock, TProgress& Progress)
 {
   const TCutTime MinLength = ParseCutTime(Args.MinSilence);
@@ -82,12 +81,7 @@ std::vector<TSilence> SilencesOf(const TSplitArgs& Args, const TSourceClock& Clo
                    [&](const TLevelEnvelope& SoFar) { Progress.Searching(SoFar.SampleCount, Clock.SampleCount); });
   Progress.Finish();
   WarnAboutDamage(Levels, Args.File);
-  auto Silences = FindSilences(Levels, Args.ThresholdDbfs, MinSeconds);
-  for (auto& Silence : Silences) {
-    Silence.Start = std::min(Silence.Start, Clock.SampleCount);
-    Silence.End = Silence.End >= Levels.SampleCount ? Clock.SampleCount : std::min(Silence.End, Clock.SampleCount);
-  }
-  return Silences;
+  return SilencesOnClock(FindSilences(Levels, Args.ThresholdDbfs, MinSeconds), Levels.SampleCount, Clock);
 }
 
 size_t InnerSilences(const std::vector<TSilence>& Silences, const TSourceClock& Clock)

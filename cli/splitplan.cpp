@@ -101,6 +101,15 @@ TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock)
   return Plan;
 }
 
+std::vector<TSilence> SilencesOnClock(std::vector<TSilence> Silences, int64_t DecodedSamples, const TSourceClock& Clock)
+{
+  for (auto& Silence : Silences) {
+    Silence.Start = std::min(Silence.Start, Clock.SampleCount);
+    Silence.End = Silence.End >= DecodedSamples ? Clock.SampleCount : std::min(Silence.End, Clock.SampleCount);
+  }
+  return Silences;
+}
+
 TSplitPlan PlanAtSilences(const std::vector<TSilence>& Silences, bool TrimSilence, const TSourceClock& Clock)
 {
   int64_t Start = 0;

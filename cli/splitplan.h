@@ -55,6 +55,13 @@ TSplitPlan PlanEveryPiece(int64_t PieceSamples, const TSourceClock& Clock);
 // Count pieces of equal length; the last one also takes what is left.
 TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock);
 
+// The silences found in levels that decoded DecodedSamples samples, on the
+// source's own count: the decoder's count can differ from the analysis' by
+// a few samples at the end, and a silence that reaches the end of the
+// levels reaches the end of the audio.
+std::vector<TSilence> SilencesOnClock(std::vector<TSilence> Silences, int64_t DecodedSamples,
+                                      const TSourceClock& Clock);
+
 // Cut in the middle of each silence inside the audio; silences at the start
 // or the end of the audio are no cut points. With TrimSilence each piece
 // leaves out the silence at both of its ends instead.
