@@ -67,7 +67,8 @@
 //   SIGXFSZ ends it calls RemoveTempFilesOnSignals() early in main(); a
 //   batch being named then takes its names back and Commit throws
 //   EInterrupted, so the program can say so before it ends as the signal
-//   would have. Without the call signals keep the program's disposition:
+//   would have (also when another of its threads received the signal).
+//   Without the call signals keep the program's disposition:
 //   a kill may leave hidden files behind (unnamed ones vanish anyway), and
 //   a batch being named holds those signals back until its names are all
 //   given or all taken back.

@@ -6,8 +6,10 @@
 
 #include <QMetaObject>
 #include <chrono>
+#include <csignal>
 #include <exception>
 
+using trimbrook::EInterrupted;
 using trimbrook::NativePath;
 using trimbrook::TCutBatch;
 using trimbrook::TCutRequest;
@@ -72,6 +74,12 @@ void TBatchWriter::Run(const TWriteOrder& Order, std::atomic<bool>& Cancelled)
   TWriteOutcome Outcome;
   try {
     Outcome = Write(Order, Cancelled, Committing);
+  } catch (const EInterrupted& Interrupted) {
+    // The pieces' names are taken back and their files gone: the program
+    // now ends as the signal ends it, as it would have without the batch.
+    std::signal(Interrupted.Signal(), SIG_DFL);
+    std::raise(Interrupted.Signal());
+    Outcome = {TWriteResult::Failed, Interrupted.what(), {}};
   } catch (const std::exception& Error) {
     Outcome = {TWriteResult::Failed, FromEngine(Error.what()) + (Committing ? "" : "; nothing was written"), {}};
   }
