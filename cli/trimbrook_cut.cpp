@@ -1,7 +1,8 @@
 // trimbrook-cut: the MP3 engine for scripts and batch work.
 //   trimbrook-cut info FILE
 //   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]
-//   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences) [options]
+//   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences | --chapters)
+//   [options] trimbrook-cut chapters FILE (--cue SHEET | ... | --remove) (--out MARKED.mp3 | --in-place) [options]
 //   trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]
 // Exit status: 0 done, 1 failed (the message says why), 2 a command line
 // it cannot follow.
@@ -12,6 +13,7 @@
 #include <exception>
 #include <string>
 
+#include "chapterscommand.h"
 #include "cutcommand.h"
 #include "mp3cut.h"
 #include "names.h"
@@ -29,8 +31,9 @@ constexpr const char* Usage =
     "Usage:\n"
     "  trimbrook-cut info FILE\n"
     "  trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]\n"
-    "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences)\n"
-    "                [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run]\n"
+    "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences |\n"
+    "                --chapters) [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run]\n"
+    "  trimbrook-cut chapters FILE (--cue SHEET | --tracks LIST | ... | --remove) (--out MARKED.mp3 | --in-place)\n"
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
     "  trimbrook-cut COMMAND --help\n";
 
@@ -42,6 +45,8 @@ constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fra
                                "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                                "  trimbrook-cut split book.mp3 --every 10:00\n"
                                "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
+                               "  trimbrook-cut split book.mp3 --chapters --out chapters\n"
+                               "  trimbrook-cut chapters episode.mp3 --tracks chapters.txt --out marked.mp3\n"
                                "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8";
 
 struct TArguments {
@@ -49,6 +54,7 @@ struct TArguments {
   TCutArgs Cut;
   TSplitArgs Split;
   TTrimArgs Trim;
+  TChaptersArgs Chapters;
 };
 
 int Usage2(const std::string& Message, const std::string& Command = {})
@@ -69,11 +75,12 @@ int Run(int argc, char** argv)
   auto* Cut = AddCutCommand(App, Args.Cut);
   auto* Split = AddSplitCommand(App, Args.Split);
   auto* Trim = AddTrimCommand(App, Args.Trim);
+  auto* Chapters = AddChaptersCommand(App, Args.Chapters);
 
   if (argc < 2)
     return Usage2("No command given");
   const std::string Command = argv[1];
-  const CLI::App* const Commands[] = {Info, Cut, Split, Trim};
+  const CLI::App* const Commands[] = {Info, Cut, Split, Trim, Chapters};
   if (!Command.starts_with("-") &&
       std::none_of(std::begin(Commands), std::end(Commands), [&](auto* Sub) { return Sub->get_name() == Command; }))
     return Usage2("Unknown command: " + Command);
@@ -92,6 +99,8 @@ int Run(int argc, char** argv)
       return RunCut(Args.Cut);
     if (Split->parsed())
       return RunSplit(Args.Split);
+    if (Chapters->parsed())
+      return RunChapters(Args.Chapters);
     return RunTrim(Args.Trim);
   } catch (const ETimeError& Error) {
     return Usage2(Error.what(), Command);

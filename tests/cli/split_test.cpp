@@ -222,7 +222,7 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
   WriteText(Inputs / "junk.cue", Head + "    INDEX 01 00:10:00 x\n");
   WriteText(Inputs / "past.txt", "0:00 A\n0:10 B\n\n0:30.601 C\n");
   WriteText(Inputs / "order.txt", "0:00 A\n0:10 B\n0:09.99 C\n");
-  WriteText(Inputs / "junk.txt", "0:00 A\nB 0:10\n");
+  WriteText(Inputs / "junk.txt", "0:00 A\n1:7 B\n");
   const struct {
     std::string Arguments;
     int ExitCode;
@@ -236,13 +236,13 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--tracks " + Quoted(Inputs / "past.txt"), 1,
        "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
       {"--tracks " + Quoted(Inputs / "order.txt"), 1, "order.txt, line 3: starts at 0:00:09.990, not after"},
-      {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: 'B' is not a start time"},
+      {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: '1:7' is not a start time"},
       {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
       {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
       {"--every 5x", 2, "'5x' is not a time"},
       {"--every end", 2, "--every needs a length"},
       {"--count 2 --every 5", 2, "excludes"},
-      {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences"},
+      {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences, --chapters"},
       {"--count 0", 2, "--count: needs a whole number of pieces, 1 or more, not '0'"},
       {"--count 1e3", 2, "--count: needs a whole number of pieces, 1 or more, not '1e3'"},
       {"--at-silences --threshold nan", 2, "--threshold: needs a level in dBFS from -150 to 0, such as -50, not 'nan'"},

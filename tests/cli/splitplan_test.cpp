@@ -127,12 +127,12 @@ TEST(SplitPlan, EqualPiecesLeaveTheRestToTheLast)
 TEST(SplitPlan, SilencesAreCutInTheirMiddleOrLeftOut)
 {
   const std::vector<TSilence> Silences{{0, 10}, {100, 120}, {200, 251}, {290, 300}};
-  EXPECT_EQ(Stretches(PlanAtSilences(Silences, false, ClockOf(300))),
+  EXPECT_EQ(Stretches(PlanAtSilences(Silences, {}, ClockOf(300))),
             (std::vector<std::pair<int64_t, int64_t>>{{0, 110}, {110, 225}, {225, 300}}));
-  EXPECT_EQ(Stretches(PlanAtSilences(Silences, true, ClockOf(300))),
+  EXPECT_EQ(Stretches(PlanAtSilences(Silences, {true}, ClockOf(300))),
             (std::vector<std::pair<int64_t, int64_t>>{{10, 100}, {120, 200}, {251, 290}}));
-  EXPECT_EQ(Stretches(PlanAtSilences({}, false, ClockOf(300))), (std::vector<std::pair<int64_t, int64_t>>{{0, 300}}));
-  EXPECT_TRUE(PlanAtSilences({{0, 300}}, true, ClockOf(300)).Pieces.empty());
+  EXPECT_EQ(Stretches(PlanAtSilences({}, {}, ClockOf(300))), (std::vector<std::pair<int64_t, int64_t>>{{0, 300}}));
+  EXPECT_TRUE(PlanAtSilences({{0, 300}}, {true}, ClockOf(300)).Pieces.empty());
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// The files a run writes beside its pieces or its marked file (a cue sheet,
+// a track list, a playlist), each complete or absent: written before the
+// pieces, without their names, and named once the pieces have theirs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mp3cut.h"
+
+class TSideFiles {
+public:
+  explicit TSideFiles(bool Overwrite) : FOverwrite(Overwrite) {}
+
+  // Writes Text into a file that is to be Path. Throws ETargetExists when
+  // the name is taken and the run may not overwrite, and as TWholeFile.
+  void Add(const std::string& Path, const std::string& Text);
+  // Gives them their names; says so on stdout.
+  void Commit();
+
+private:
+  bool FOverwrite;
+  std::vector<std::pair<std::string, std::unique_ptr<trimbrook::TWholeFile>>> FFiles;
+};
