@@ -46,6 +46,21 @@ const TSilence* NearestSilence(int64_t Sample, const std::vector<TSilence>& Sile
   return Nearest;
 }
 
+// Whether point At may move to Sample: not past the points next to it, and
+// onto one only where a gap between two pieces closes (the end of one and
+// the start of the next meet); no piece may become empty.
+bool Fits(int64_t Sample, const std::vector<TSplitPoint>& Points, size_t At, const TSourceClock& Clock)
+{
+  const TSplitPoint& Point = Points[At];
+  const TSplitPoint* Before = At > 0 ? &Points[At - 1] : nullptr;
+  const TSplitPoint* After = At + 1 < Points.size() ? &Points[At + 1] : nullptr;
+  const int64_t Low = Before ? Before->Sample : 0;
+  const int64_t High = After ? After->Sample : Clock.SampleCount;
+  const bool MayMeetLow = !(Before && Before->Starts) && !Point.Ends;
+  const bool MayMeetHigh = !Point.Starts && !(After && After->Ends);
+  return (Sample > Low || (Sample == Low && MayMeetLow)) && (Sample < High || (Sample == High && MayMeetHigh));
+}
+
 std::string Described(const TSplitPoint& Point, const TSplitPlan& Plan)
 {
   const size_t Piece = Point.Starts ? *Point.Starts : *Point.Ends;
@@ -63,16 +78,14 @@ std::vector<std::string> SnapToSilences(TSplitPlan& Plan, const std::vector<TSil
   const auto Time = [&](int64_t Sample) { return FormatSamples(Sample, Clock.SampleRate); };
   auto Points = PointsOf(Plan, Clock);
   std::vector<std::string> Report;
-  int64_t Before = 0;  // where the point before now lies
   for (size_t i = 0; i < Points.size(); ++i) {
     auto& Point = Points[i];
-    const int64_t After = i + 1 < Points.size() ? Points[i + 1].Sample : Clock.SampleCount;
     const TSilence* Silence = NearestSilence(Point.Sample, Silences, Window);
     if (!Silence) {
       Report.push_back(Described(Point, Plan) + " stays at " + Time(Point.Sample) + ": no silence within " +
                        Time(Window));
     } else if (const int64_t Middle = Silence->Start + (Silence->End - Silence->Start) / 2;
-               Middle <= Before || Middle >= After) {
+               !Fits(Middle, Points, i, Clock)) {
       Report.push_back(Described(Point, Plan) + " stays at " + Time(Point.Sample) + ": the silence from " +
                        Time(Silence->Start) + " to " + Time(Silence->End) + " lies beyond the point next to it");
     } else if (Middle != Point.Sample) {
@@ -84,7 +97,6 @@ std::vector<std::string> SnapToSilences(TSplitPlan& Plan, const std::vector<TSil
       Plan.Pieces[*Point.Ends].End = Point.Sample;
     if (Point.Starts)
       Plan.Pieces[*Point.Starts].Start = Point.Sample;
-    Before = Point.Sample;
   }
   return Report;
 }

@@ -49,16 +49,22 @@ TListText TrackListText(const TSplitPlan& Plan, const TSourceClock& Clock)
   if (!Written.Performer.empty() || !Written.Title.empty())
     List.Text += "# " + OneLine(Written.Performer) + (Written.Performer.empty() || Written.Title.empty() ? "" : " - ") +
                  OneLine(Written.Title) + "\n";
-  bool Artists = true;
-  for (const auto& Track : Written.Tracks)
-    Artists = Artists && !Track.Performer.empty() && !Track.Title.empty();
+  // Artists on every line where one track has its own, or a reader would
+  // take none of them apart.
+  bool Own = false, Complete = true;
+  for (const auto& Track : Written.Tracks) {
+    Own = Own || !Track.Performer.empty();
+    Complete = Complete && !Track.Title.empty() && !(Track.Performer.empty() && Written.Performer.empty());
+  }
+  const bool Artists = Own && Complete;
   for (size_t i = 0; i < Written.Tracks.size(); ++i) {
     const TWrittenTrack& Track = Written.Tracks[i];
     const int64_t Next = i + 1 < Written.Tracks.size() ? Written.Tracks[i + 1].Start : Clock.SampleCount;
     std::string Line = ExactTime(Track.Start, Clock);
     if (Track.End != Next)
       Line += " - " + ExactTime(Track.End, Clock);
-    const std::string Title = Artists ? Track.Performer + " - " + Track.Title : Track.Title;
+    const std::string& Artist = Track.Performer.empty() ? Written.Performer : Track.Performer;
+    const std::string Title = Artists ? Artist + " - " + Track.Title : Track.Title;
     if (!Title.empty())
       Line += " " + OneLine(Title);
     List.Text += Line + "\n";

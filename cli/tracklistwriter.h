@@ -1,7 +1,7 @@
 // A plan written as a track list (--tracks-out), in the shape the cutter
 // reads best: "START TITLE" a line, "START - END TITLE" where a track ends
-// before the next one starts, "Artist - Title" where the tracks' artists
-// differ. Each time is written with as few decimals as give its sample
+// before the next one starts, "Artist - Title" on every line where the
+// tracks' artists differ. Each time is written with as few decimals as give its sample
 // back exactly (0:06.4, 0:01:40.000023), so a list read back gives the
 // same pieces to the sample.
 #pragma once

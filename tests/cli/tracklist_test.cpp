@@ -164,8 +164,7 @@ TEST(TrackList, SlipsAndAmbiguousLinesNameTheirLine)
       ADD_FAILURE() << "no error";
     } catch (const EInputError& Error) {
       EXPECT_EQ(Error.Line(), Case.Line);
-      EXPECT_NE(std::string(Error.what()).find("list.txt, line " + std::to_string(Case.Line) + ": "),
-                std::string::npos)
+      EXPECT_NE(std::string(Error.what()).find("list.txt, line " + std::to_string(Case.Line) + ": "), std::string::npos)
           << Error.what();
       EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos) << Error.what();
     }
