@@ -68,6 +68,21 @@ std::string LineNumbers(const std::vector<int32_t>& Numbers)
   return Text;
 }
 
+// Whether the times read the Shape way rise from line to line, as starts do.
+bool Rising(const std::vector<TReadLine>& Lines, TShape Shape)
+{
+  double Before = -1;
+  for (const auto& Line : Lines) {
+    const auto& Time = Shape == TShape::Front ? Line.Times.Front : Line.Times.Back;
+    if (!Time)
+      continue;
+    if (Time->Start.Seconds <= Before)
+      return false;
+    Before = Time->Start.Seconds;
+  }
+  return true;
+}
+
 TShape ShapeOf(const std::vector<TReadLine>& Lines, const std::string& ListName)
 {
   const auto Fronts = std::count_if(Lines.begin(), Lines.end(), [](const TReadLine& L) { return L.FrontOnly(); });
@@ -78,10 +93,15 @@ TShape ShapeOf(const std::vector<TReadLine>& Lines, const std::string& ListName)
                                   [&](const TReadLine& L) { return Fronts == 0 ? L.Timed() : L.BackOnly(); });
   if (First == Lines.end())
     throw ENoTrack("\"" + ListName + "\" lists no track (no line holds a time)");
-  if (Fronts == 0)
+  if (Fronts == 0) {
+    // "0:00 Song (3:21)": the starts rise, the lengths behind do not.
+    const bool FrontRises = Rising(Lines, TShape::Front), BackRises = Rising(Lines, TShape::Back);
+    if (FrontRises != BackRises)
+      return FrontRises ? TShape::Front : TShape::Back;
     throw EInputError(ListName, First->Number,
                       "every line has a time in front of its title and one behind it: which is the start? (keep "
                       "one of them on every line)");
+  }
   throw EInputError(ListName, First->Number,
                     "as many lines have their time behind the title as in front of it: which is meant? (write "
                     "every line the same way)");

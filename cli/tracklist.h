@@ -15,7 +15,9 @@
 // times in front of their titles or behind them, the way most of its lines
 // do; a line that has it the other way round before the first track or
 // behind the last is a header or a footer, one between the tracks is
-// ambiguous and refused. Where every track's title reads "Artist - Title",
+// ambiguous and refused. Where every line has a time on both sides, the
+// side whose times rise from line to line holds the starts ("0:00 Song
+// (3:21)"). Where every track's title reads "Artist - Title",
 // it is taken apart.
 #pragma once
 

@@ -62,6 +62,14 @@ std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
 // are found, on a CBR and a VBR source.
 TEST(Split, PiecesInARowPlayExactlyTheSource)
 {
+  TTempDir Inputs;
+  // Track 1 from 2 s on: the 2 s before it a piece of their own.
+  WriteText(Inputs / "pregap.cue", "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:02:00\n"
+                                   "  TRACK 02 AUDIO\n    INDEX 01 00:06:30\n  TRACK 03 AUDIO\n    INDEX 01 00:19:60\n");
+  // As pasted, a little off the pauses.
+  WriteText(Inputs / "pasted.txt", "Tracklist:\n[0:00] Tone Quintet - One\n[0:05.9] Tone Quintet - Two\n"
+                                   "[0:12.1] Guest Choir - Three\n[0:19.0] Tone Quintet - Four\n"
+                                   "[0:27.3] Tone Quintet - Five\nThanks for listening!\n");
   const TGaplessCase Cases[] = {
       {"album_cbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
       {"album_vbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
@@ -72,6 +80,13 @@ TEST(Split, PiecesInARowPlayExactlyTheSource)
       {"album_vbr.mp3", "--count 3", 3},
       {"album_cbr.mp3", "--at-silences", 5},
       {"album_vbr.mp3", "--at-silences --min-silence 1.5 --threshold -40", 5},
+      {"album_chapters.mp3", "--chapters", 5},
+      {"album_cbr.mp3", "--tracks " + Quoted(Inputs / "pasted.txt") + " --snap-to-silence 2", 5},
+      {"album_vbr.mp3", "--tracks " + Quoted(Inputs / "pasted.txt") + " --no-artist-split", 5},
+      {"album_vbr.mp3", "--every 7 --min-length 3", 4},
+      {"album_cbr.mp3", "--at-silences --pieces 3", 3},
+      {"album_vbr.mp3", "--cue " + Quoted(Inputs / "pregap.cue") + " --pregap own", 4},
+      {"album_cbr.mp3", "--cue " + Quoted(Inputs / "pregap.cue") + " --snap-to-silence", 3},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case));
@@ -247,6 +262,17 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--count 1e3", 2, "--count: needs a whole number of pieces, 1 or more, not '1e3'"},
       {"--at-silences --threshold nan", 2, "--threshold: needs a level in dBFS from -150 to 0, such as -50, not 'nan'"},
       {"--trim-silence --count 2", 2, "--trim-silence requires --at-silences"},
+      {"--at-silences --keep-silence 1", 2, "--keep-silence requires --trim-silence"},
+      {"--count 2 --pieces 3", 2, "--pieces requires --at-silences"},
+      {"--at-silences --pieces 9", 1,
+       "Only 4 silences of at least 2 s below -50 dBFS found, too few for 9 pieces; nothing was written"},
+      {"--at-silences --snap-to-silence", 2, "excludes"},
+      {"--count 2 --snap-to-silence 0", 2, "--snap-to-silence: needs a length such as 5, 0.5 or 1:30, not '0'"},
+      {"--every 5 --min-length end", 2, "--min-length: needs a length"},
+      {"--count 2 --min-silence 1", 2, "--min-silence and --threshold take effect only with --at-silences or"},
+      {"--every 5 --pregap own", 2, "--pregap takes effect only with --cue, --tracks or --chapters"},
+      {"--tracks " + Quoted(Inputs / "past.txt") + " --pregap later", 2, "--pregap: needs first, own or drop"},
+      {"--count 2 --no-artist-split", 2, "--no-artist-split requires --tracks"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Arguments);

@@ -133,6 +133,12 @@ TEST(TrackList, SkipsWhatIsNoTrackAndListsIt)
   EXPECT_EQ(Skipped, (std::vector<int32_t>{1, 2, 5, 9, 10}));
   EXPECT_EQ(List.Skipped[1].Text, "Live at 20:00");
 
+  // Every line with a time on both sides: the starts are those that rise.
+  const auto Lengths = ParseTrackList("00:00 Intro (3:21)\n03:21 Song (4:02)\n07:23 Finale (2:00)\n", "list.txt");
+  ASSERT_EQ(Lengths.Tracks.size(), 3u);
+  EXPECT_EQ(Lengths.Tracks[2].Start.Seconds, 443);
+  EXPECT_EQ(Lengths.Tracks[2].Title, "Finale (2:00)");
+
   const std::string Mixed = "0:00 Band - Intro\n3:10 Song\n";
   for (const auto& Track : ParseTrackList(Mixed, "list.txt").Tracks)
     EXPECT_EQ(Track.Artist, "");
@@ -155,7 +161,7 @@ TEST(TrackList, SlipsAndAmbiguousLinesNameTheirLine)
       {"A 0:00\nB 1:5:00\n", 2, "'1:5:00' is not a time"},
       {"0:00 A\nB 3:00\n5:00 C\n7:00 D\nE 9:00\n10:00 F\n", 2, "ambiguous: lines 2, 5"},
       {"0:00 A\nB 3:00\n", 2, "as many lines have their time behind the title as in front of it"},
-      {"0:00 A 3:00\n3:00 B 2:30\n", 1, "every line has a time in front of its title and one behind it"},
+      {"0:00 A 3:00\n3:00 B 6:30\n", 1, "every line has a time in front of its title and one behind it"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Text);
