@@ -22,7 +22,9 @@ struct TChapterList {
 };
 
 // The file's chapters; none where it has no ID3v2 tag or no CHAP frame.
-// Throws std::runtime_error when the file cannot be opened.
+// Throws std::runtime_error when the file cannot be opened. TagLib opens
+// what it is given, so FileName must be known for a regular file (one a
+// TMp3Source has opened): a FIFO would block it.
 TChapterList ReadChapterList(const std::string& FileName);
 // The same, without the notes: what a listing of the file shows.
 std::vector<TChapter> ReadChapters(const std::string& FileName);

@@ -1,12 +1,10 @@
 #include "splitcommand.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
-#include "audiolevels.h"
 #include "dryrun.h"
 #include "filename.h"
 #include "mp3cut.h"
