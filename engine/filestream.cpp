@@ -7,11 +7,7 @@
 
 #ifdef _WIN32
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::min and std::max usable
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -236,11 +232,6 @@ void TFileStream::Sync()
     throw SyncFailure(FName);
 }
 
-void TFileStream::SyncFileSystem()
-{
-  // Each file's own FlushFileBuffers does the work here.
-}
-
 void TFileStream::Close()
 {
   if (FHandle == INVALID_HANDLE_VALUE)
@@ -404,13 +395,6 @@ void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
     throw SyncFailure(FName);
-}
-
-void TFileStream::SyncFileSystem()
-{
-#ifdef __linux__
-  ::syncfs(FHandle);
-#endif
 }
 
 void TFileStream::Close()

@@ -69,10 +69,6 @@ public:
   void StartWriteback(int64_t Offset);
   // Forces the written bytes to the disk; throws "Stream write error: ...".
   void Sync();
-  // Forces every written byte of the file system that holds the file to the
-  // disk: many files written in a row then wait for the disk once, and their
-  // own Sync finds nothing left to do. Where the system cannot, nothing.
-  void SyncFileSystem();
   // Closes the file; throws "Stream write error: ..." if the system reports
   // a failure of an earlier write at this point.
   void Close();

@@ -326,6 +326,9 @@ int64_t TMp3Source::TCutBatch::Add(const TCutRequest& Request, const std::string
   Source.CheckTarget(Request, FImpl->Folder.PathOf(Name));
   auto Piece = std::make_unique<TPendingPiece>(Name, FImpl->Folder, Request.Mode == TTargetMode::ReplaceExisting);
   Piece->Size = Source.WriteInto(Request, Piece->File.Stream(), Layout);
+  // The disk takes the piece while the next ones are written, so Commit
+  // waits for little more than the last.
+  Piece->File.StartWriteback();
   if (FImpl->OpenPieces < TempFilesKeptOpen())
     ++FImpl->OpenPieces;
   else
@@ -341,8 +344,9 @@ void TMp3Source::TCutBatch::Commit()
     return;
   FImpl->NotUndone.clear();
   FImpl->Source.Stream.CheckUnchanged(FImpl->Source.FileName);
-  // One wait for the disk: each piece's own sync then finds its bytes there.
-  FImpl->Folder.SyncFileSystem();
+  // Every piece is on its way to the disk (Add): the first sync waits for
+  // the disk, and the file system commits the pieces' sizes and places
+  // together, so the other syncs find little left to do.
   for (const auto& Piece : Pieces)
     Piece->File.Sync();
   TFolderNaming Naming(FImpl->Folder);

@@ -107,17 +107,6 @@ for name in tables[0].child_element_ids:
   return Tag;
 }
 
-std::map<std::string, std::string> FormatTags(const std::string& Path)
-{
-  const auto Result =
-      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + Quoted(Path));
-  std::map<std::string, std::string> Tags;
-  for (const auto& Line : LinesOf(Result.Out))
-    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
-      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
-  return Tags;
-}
-
 // The bytes behind the file's leading ID3v2 tags.
 std::vector<uint8_t> BehindTheTags(const std::string& Path)
 {
@@ -132,7 +121,7 @@ TEST(Chapters, SplitAtTheChaptersIsSplitAtTheSameTimes)
   const auto Marked = RunSplit(Cutter("chapters " + Quoted(AlbumFixture("album_vbr.mp3")) + " --tracks " +
                                       Quoted(AlbumFixture("album.tracks")) + " --out " + Quoted(Made / "ours.mp3")));
   ASSERT_EQ(Marked.ExitCode, 0) << Marked.Err;
-  for (const std::string Source : {AlbumFixture("album_chapters.mp3"), Made / "ours.mp3"}) {
+  for (const std::string& Source : {AlbumFixture("album_chapters.mp3"), Made / "ours.mp3"}) {
     SCOPED_TRACE(Source);
     TTempDir AtChapters, AtTimes;
     const auto Split = RunSplit(Cutter("split " + Quoted(Source) + " --chapters --out " + Quoted(AtChapters.Path())));
@@ -169,9 +158,9 @@ TEST(Chapters, AMarkedFileIsReadBackAsMarked)
     EXPECT_TRUE(Tag.OneOrderedTable);
     EXPECT_EQ(Tag.Chapters, Expected);
     EXPECT_EQ(BehindTheTags(Marked), BehindTheTags(Source));
-    auto Tags = FormatTags(Marked);
+    auto Tags = ProbedTags(Marked);
     for (const char* Key : {"artist", "album", "date", "genre"})
-      EXPECT_EQ(Tags[Key], FormatTags(Source)[Key]) << Key;
+      EXPECT_EQ(Tags[Key], ProbedTags(Source)[Key]) << Key;
 
     // Each chapter points at the frames it starts and ends with, counted
     // from the start of the marked file.

@@ -30,18 +30,6 @@ std::string TextOf(const std::string& Path)
   return {Bytes.begin(), Bytes.end()};
 }
 
-std::map<std::string, std::string> FormatTags(const std::string& Path)
-{
-  const auto Result =
-      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + Quoted(Path));
-  std::map<std::string, std::string> Tags;
-  std::istringstream Lines(Result.Out);
-  for (std::string Line; std::getline(Lines, Line);)
-    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
-      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
-  return Tags;
-}
-
 // The pieces' stretches as the split wrote its plan (--tracks-out), to the
 // sample.
 std::vector<std::pair<int64_t, int64_t>> PlannedStretches(const std::string& List, int64_t SampleCount)
@@ -50,7 +38,7 @@ std::vector<std::pair<int64_t, int64_t>> PlannedStretches(const std::string& Lis
   const auto Sample = [](double Seconds) { return std::llround(Seconds * Rate); };
   std::vector<std::pair<int64_t, int64_t>> Stretches;
   for (size_t i = 0; i < Tracks.size(); ++i) {
-    const int64_t End = Tracks[i].End ? (Tracks[i].End->ToEnd ? SampleCount : Sample(Tracks[i].End->Seconds))
+    const int64_t End = Tracks[i].End           ? (Tracks[i].End->ToEnd ? SampleCount : Sample(Tracks[i].End->Seconds))
                         : i + 1 < Tracks.size() ? Sample(Tracks[i + 1].Start.Seconds)
                                                 : SampleCount;
     Stretches.emplace_back(Sample(Tracks[i].Start.Seconds), End);
@@ -63,9 +51,9 @@ TEST(SplitTuning, SplitPointsSnapIntoTheKnownPauses)
   TTempDir Dir;
   // The album's pauses lie from 4.0, 11.4, 17.4 and 24.4 s, 2.4 s each.
   WriteText(Dir / "off.txt", "0:00 One\n0:03.1 Two\n0:13.7 Three\n0:19.9 Four\n0:28.0 Five\n");
-  const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --tracks " +
-                                      Quoted(Dir / "off.txt") + " --snap-to-silence --dry-run --tracks-out " +
-                                      Quoted(Dir / "plan.txt")));
+  const auto Result =
+      RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --tracks " + Quoted(Dir / "off.txt") +
+                      " --snap-to-silence --dry-run --tracks-out " + Quoted(Dir / "plan.txt")));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   const auto Stretches = PlannedStretches(Dir / "plan.txt", Rate * 306 / 10);
   ASSERT_EQ(Stretches.size(), 5u);
@@ -139,9 +127,8 @@ TEST(SplitTuning, ATunedSilenceSplitIsSavedAsACueSheetAndUsedAgain)
   const std::string Sheet = TextOf(Dir / "show.cue");
   EXPECT_NE(Sheet.find("FILE \"" + Source + "\" MP3\n"), std::string::npos) << Sheet;
 
-  const auto Reused =
-      RunSplit(Cutter("split " + Quoted(Source) + " --cue " + Quoted(Dir / "show.cue") + " --out " +
-                      Quoted(Dir / "pieces") + " --name '{n}'"));
+  const auto Reused = RunSplit(Cutter("split " + Quoted(Source) + " --cue " + Quoted(Dir / "show.cue") + " --out " +
+                                      Quoted(Dir / "pieces") + " --name '{n}'"));
   ASSERT_EQ(Reused.ExitCode, 0) << Reused.Err;
   EXPECT_EQ(Reused.Err, "");
   const auto Exact = PlannedStretches(Dir / "show.txt", Rate * 306 / 10);
@@ -175,7 +162,7 @@ TEST(SplitTuning, PiecesCarryTheSourcesTags)
     const auto Result =
         RunSplit(Cutter("split " + Quoted(Source) + " " + Case.Arguments + " --out " + Quoted(Dir.Path())));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    auto Tags = FormatTags(Dir / Case.Name);
+    auto Tags = ProbedTags(Dir / Case.Name);
     EXPECT_EQ(Tags["artist"], "Tone Quintet");
     EXPECT_EQ(Tags["album"], "Glides & Pauses");
     EXPECT_EQ(Tags["date"], "2021");
@@ -194,8 +181,8 @@ TEST(SplitTuning, NamesMakeFoldersAndAPlaylistListsThePieces)
 {
   TTempDir Dir;
   const std::string Source = AlbumFixture("album_chapters.mp3");
-  const auto Result = RunSplit(Cutter("split " + Quoted(Source) + " --chapters --playlist --out " +
-                                      Quoted(Dir.Path()) + " --name '{artist}/{album}/{n} {title}'"));
+  const auto Result = RunSplit(Cutter("split " + Quoted(Source) + " --chapters --playlist --out " + Quoted(Dir.Path()) +
+                                      " --name '{artist}/{album}/{n} {title}'"));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"Tone Quintet", "album_chapters.m3u8"}));
   const std::string Folder = "Tone Quintet/Glides & Pauses/";
@@ -219,8 +206,8 @@ TEST(SplitTuning, NamesMakeFoldersAndAPlaylistListsThePieces)
   // A folder of a name that is a link could lead out of --out: refused.
   TTempDir Outside, Linked;
   std::filesystem::create_symlink(Outside.Path(), Linked.Path() / "Tone Quintet");
-  const auto Refused = RunSplit(Cutter("split " + Quoted(Source) + " --chapters --out " + Quoted(Linked.Path()) +
-                                       " --name '{artist}/{n}'"));
+  const auto Refused = RunSplit(
+      Cutter("split " + Quoted(Source) + " --chapters --out " + Quoted(Linked.Path()) + " --name '{artist}/{n}'"));
   EXPECT_EQ(Refused.ExitCode, 1);
   EXPECT_NE(Refused.Err.find("Tone Quintet\" is a symbolic link; the pieces stay inside --out"), std::string::npos)
       << Refused.Err;
