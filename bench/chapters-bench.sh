@@ -1,8 +1,8 @@
 #!/bin/sh
 # Marking a file with chapters (trimbrook-cut chapters: a synced copy of the
-# whole file with a new tag in front), side by side in one hyperfine run
-# with a synced copy of the whole file (dd conv=fsync: the floor for writing
-# every byte once, safely) and a plain cp (into the page cache); and
+# whole file with a new tag in front), in paired runs (bench/paired-runs.sh)
+# beside a synced copy of the whole file (dd conv=fsync: the floor for
+# writing every byte once, safely) and a plain cp (into the page cache); and
 # snapping the chapters to silences, which decodes the whole file once,
 # beside mpg123 decoding it. A 1-hour 320 kb/s CBR file and a 1-hour VBR
 # file, marked every 10 minutes. Warm runs. Writes a markdown report.
@@ -13,6 +13,7 @@
 #                      generated MP3s never go into the repository
 #     BENCH_BUILD      build folder (default build-chapters-bench)
 #     BENCH_RESULTS    report file (default bench/chapters-results.md)
+#     BENCH_ROUNDS     paired rounds per table (default 10)
 #
 # Needs hyperfine, ffmpeg, lame and mpg123 (apt-get install hyperfine).
 set -eu
@@ -20,6 +21,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:-${TRIMBROOK_BENCH_DATA:-/tmp/trimbrook-bench}}
 build=${BENCH_BUILD:-$repo/build-chapters-bench}
 results=${BENCH_RESULTS:-$repo/bench/chapters-results.md}
+rounds=${BENCH_ROUNDS:-10}
 
 for tool in hyperfine ffmpeg lame mpg123; do
   command -v "$tool" >/dev/null || { echo "chapters-bench: $tool is missing" >&2; exit 1; }
@@ -45,42 +47,26 @@ trap 'rm -rf "$out"' EXIT
 report() { printf '%s\n' "$@" >>"$results"; }
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 
-# One table per run: wall time (mean ± σ), its ratio to the run's baseline
-# (the command named BASE), and the CPU time (user + system).
-table() { # BASE
-  awk -F, -v base="$1" '
-    NR == 1 { next }
-    { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; cpu[NR] = $5 + $6 }
-    index($1, base) == 1 { floor = $2 }
-    END {
-      for (i = 2; i <= NR; i++)
-        printf "| %s | %.0f ± %.0f | %.2f× | %.0f |\n", name[i], mean[i] * 1000, sd[i] * 1000, mean[i] / floor, cpu[i] * 1000
-    }' "$out/run.csv" >>"$results"
-}
-
+# Each table: every command's median wall time, the median of its ratio to
+# the first command's (the baseline), and its median CPU time.
 compare_marking() { # TITLE FILE
   title=$1 file=$2
   echo "chapters-bench: $title"
-  hyperfine --shell=none --warmup 2 --min-runs 5 --max-runs 20 --style basic \
-    --prepare "rm -f $out/marked.mp3 $out/copy.bin" --export-csv "$out/run.csv" \
-    -n "trimbrook-cut chapters --every 10:00" "$cut chapters $file --every 10:00 --out $out/marked.mp3" \
-    -n "dd conv=fsync (whole file)" "dd if=$file of=$out/copy.bin bs=1M conv=fsync status=none" \
-    -n "cp (whole file)" "cp $file $out/copy.bin" \
-    >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
-  report "### Marking: $title" "" "$(basename "$file"), $(mb "$file"), 6 chapters." "" \
-    "| Command | Wall [ms] | × dd conv=fsync | CPU [ms] |" "|---|---:|---:|---:|"
-  table "dd"
+  report "### Marking: $title" "" "$(basename "$file"), $(mb "$file"), 6 chapters; $rounds paired rounds." "" \
+    "| Command | Wall [ms] | × dd conv=fsync (lowest–highest) | CPU [ms] |" "|---|---:|---:|---:|"
+  "$repo/bench/paired-runs.sh" "$rounds" "rm -f $out/marked.mp3 $out/copy.bin" \
+    "dd conv=fsync (whole file)" "dd if=$file of=$out/copy.bin bs=1M conv=fsync status=none" \
+    "trimbrook-cut chapters --every 10:00" "$cut chapters $file --every 10:00 --out $out/marked.mp3" \
+    "cp (whole file)" "cp $file $out/copy.bin" >>"$results"
   report ""
 
   echo "chapters-bench: $title, snapped"
-  hyperfine --shell=none --warmup 1 --min-runs 3 --max-runs 5 --style basic --export-csv "$out/run.csv" \
-    -n "trimbrook-cut chapters --every 10:00 --snap-to-silence --dry-run" \
-    "$cut chapters $file --every 10:00 --snap-to-silence --dry-run --out $out/marked.mp3" \
-    -n "mpg123 -t (decode the whole file)" "mpg123 -q -t $file" \
-    >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
-  report "### Snapping to silences: $title" "" \
-    "| Command | Wall [ms] | × mpg123 -t | CPU [ms] |" "|---|---:|---:|---:|"
-  table "mpg123"
+  report "### Snapping to silences: $title" "" "$rounds paired rounds." "" \
+    "| Command | Wall [ms] | × mpg123 -t (lowest–highest) | CPU [ms] |" "|---|---:|---:|---:|"
+  "$repo/bench/paired-runs.sh" "$rounds" "true" \
+    "mpg123 -t (decode the whole file)" "mpg123 -q -t $file" \
+    "trimbrook-cut chapters --every 10:00 --snap-to-silence --dry-run" \
+    "$cut chapters $file --every 10:00 --snap-to-silence --dry-run --out $out/marked.mp3" >>"$results"
   report ""
 }
 
@@ -89,8 +75,9 @@ report "# Chapters benchmark" "" \
   "Run $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr); $(hyperfine --version)." \
   "Warm runs (the source in the page cache), output on the same disk as the source. Load average at the" \
-  "start: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the wall times; the CPU times are" \
-  "steadier). Goal: marking within 1.2× of dd conv=fsync, snapping within 1.2× of decoding." ""
+  "start: $(cut -d' ' -f1-3 /proc/loadavg). Each round runs every command once, one after the other; the" \
+  "ratios are the medians of the rounds' own ratios." \
+  "Goal: marking within 1.2× of dd conv=fsync, snapping within 1.2× of decoding." ""
 compare_marking "1 h CBR 320 kb/s" "$hour"
 compare_marking "1 h VBR (lame -V 2)" "$hour_vbr"
 echo "chapters-bench: report written to $results"
