@@ -114,7 +114,7 @@ int RunChapters(const TChaptersArgs& Args)
   TSideFiles SideFiles(Args.Overwrite);
   AddPlanFiles(SideFiles, Plan, Args, Clock);
   if (Args.DryRun) {
-    SideFiles.Commit();
+    SayWritten(SideFiles.Commit());
     return 0;
   }
   if (Args.Remove && Before.empty() && Args.InPlace) {
@@ -127,11 +127,12 @@ int RunChapters(const TChaptersArgs& Args)
     Source.ReplaceTag(Tag);
   else
     Source.CopyWithTag(Tag, Args.Out, Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting);
-  SideFiles.Commit();
+  const auto SidePaths = SideFiles.Commit();
   std::printf("Wrote %s with %zu chapter%s", Printable(Target).c_str(), Plan.Pieces.size(),
               Plan.Pieces.size() == 1 ? "" : "s");
   if (!Before.empty())
     std::printf(" (in place of %zu)", Before.size());
   std::printf("\n");
+  SayWritten(SidePaths);
   return 0;
 }

@@ -19,14 +19,22 @@ void TSideFiles::Add(const std::string& Path, const std::string& Text)
   FFiles.emplace_back(Path, std::make_unique<TWholeFile>(Path, std::vector<uint8_t>(Text.begin(), Text.end())));
 }
 
-void TSideFiles::Commit()
+std::vector<std::string> TSideFiles::Commit()
 {
+  std::vector<std::string> Paths;
   for (auto& [Path, File] : FFiles) {
     if (!File->Commit(FOverwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting))
       throw ETargetExists(Path, "File \"" + Path +
                                     "\" was made meanwhile, by another program; it was kept and "
                                     "this one not written");
-    std::printf("Wrote %s\n", Printable(Path).c_str());
+    Paths.push_back(Path);
   }
   FFiles.clear();
+  return Paths;
+}
+
+void SayWritten(const std::vector<std::string>& Paths)
+{
+  for (const auto& Path : Paths)
+    std::printf("Wrote %s\n", Printable(Path).c_str());
 }

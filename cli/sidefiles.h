@@ -16,10 +16,13 @@ public:
   // Writes Text into a file that is to be Path. Throws ETargetExists when
   // the name is taken and the run may not overwrite, and as TWholeFile.
   void Add(const std::string& Path, const std::string& Text);
-  // Gives them their names; says so on stdout.
-  void Commit();
+  // Gives them their names; returns their paths, for the report.
+  std::vector<std::string> Commit();
 
 private:
   bool FOverwrite;
   std::vector<std::pair<std::string, std::unique_ptr<trimbrook::TWholeFile>>> FFiles;
 };
+
+// "Wrote PATH" on stdout for each.
+void SayWritten(const std::vector<std::string>& Paths);

@@ -144,7 +144,7 @@ int RunSplit(const TSplitArgs& Args)
     std::fputs(PlanTable(Pieces, Clock.SampleRate).c_str(), stdout);
     std::fputs(PregapNote(Plan, Clock.SampleRate).c_str(), stdout);
     AddPlanFiles(SideFiles, Plan, Args, Clock);
-    SideFiles.Commit();
+    SayWritten(SideFiles.Commit());
     return 0;
   }
 
@@ -169,7 +169,7 @@ int RunSplit(const TSplitArgs& Args)
   // success it is, and reports it.
   const TCleanupSignalsHeld Held;
   Writer.Commit();
-  SideFiles.Commit();
+  const auto SidePaths = SideFiles.Commit();
   for (const auto& Job : Jobs) {
     const std::string Path = Utf8Name(NativePath(Folder) / NativePath(Job.Name));
     std::printf("Wrote %s\n", Printable(Path).c_str());
@@ -178,6 +178,7 @@ int RunSplit(const TSplitArgs& Args)
     Request.End = Job.End;
     WarnAboutFfmpegLeadIn(Source, Request, Path);
   }
+  SayWritten(SidePaths);
   std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
   std::fflush(stdout);
   while (TakePendingCleanupSignal() != 0) {
