@@ -128,11 +128,14 @@ int RunChapters(const TChaptersArgs& Args)
   else
     Source.CopyWithTag(Tag, Args.Out, Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting);
   const auto SidePaths = SideFiles.Commit();
-  std::printf("Wrote %s with %zu chapter%s", Printable(Target).c_str(), Plan.Pieces.size(),
-              Plan.Pieces.size() == 1 ? "" : "s");
-  if (!Before.empty())
-    std::printf(" (in place of %zu)", Before.size());
-  std::printf("\n");
+  if (Args.Remove)
+    std::printf("Wrote %s without chapters (%zu taken out)\n", Printable(Target).c_str(), Before.size());
+  else if (Before.empty())
+    std::printf("Wrote %s with %zu chapter%s\n", Printable(Target).c_str(), Plan.Pieces.size(),
+                Plan.Pieces.size() == 1 ? "" : "s");
+  else
+    std::printf("Wrote %s with %zu chapter%s (in place of %zu)\n", Printable(Target).c_str(), Plan.Pieces.size(),
+                Plan.Pieces.size() == 1 ? "" : "s", Before.size());
   SayWritten(SidePaths);
   return 0;
 }

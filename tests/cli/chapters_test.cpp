@@ -209,7 +209,7 @@ TEST(Chapters, InPlaceTheFileIsReplacedWholeOrLeftAsItWas)
 
   const auto Removed = RunSplit(Cutter("chapters " + Quoted(Book) + " --remove --in-place"));
   ASSERT_EQ(Removed.ExitCode, 0) << Removed.Err;
-  EXPECT_NE(Removed.Out.find("with 0 chapters (in place of 3)"), std::string::npos) << Removed.Out;
+  EXPECT_NE(Removed.Out.find("without chapters (3 taken out)"), std::string::npos) << Removed.Out;
   EXPECT_TRUE(FfprobeChapters(Book).empty());
   EXPECT_EQ(BehindTheTags(Book), Audio);
   const auto Unmarked = ReadAll(Book);
