@@ -149,7 +149,7 @@ echo "bench: peak memory"
 report "## Peak memory (GNU time, maximum resident set size)" "" \
   "| Command | 1 h file | $big_hours h file (> 2 GiB) |" "|---|---:|---:|"
 big_mid=$((big_end / 2 - 300))
-report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3") MB |"
+report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3" --overwrite) MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3" --overwrite) MB |"
 report "| trimbrook-cut info | $(peak_rss "$cut" info "$hour") MB | $(peak_rss "$cut" info "$big") MB |"
 report ""
 rm -f "$out"/*

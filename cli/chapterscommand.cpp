@@ -1,11 +1,11 @@
 #include "chapterscommand.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "chapterlist.h"
 #include "chaptertag.h"
-#include "filename.h"
+#include "existingfiles.h"
+#include "optionchecks.h"
 #include "planfiles.h"
 #include "printable.h"
 #include "sidefiles.h"
@@ -79,7 +79,7 @@ CLI::App* AddChaptersCommand(CLI::App& App, TChaptersArgs& Args)
 {
   auto* Chapters = App.add_subcommand(
       "chapters", "Mark the planned pieces as chapters of the file instead of cutting it (its audio untouched)");
-  Chapters->add_option("FILE", Args.File, "The MP3 file to mark")->required()->type_name("");
+  Chapters->add_option("FILE", Args.File, "The MP3 file to mark")->required()->check(NamedFileFault)->type_name("");
   AddPlanOptions(*Chapters, Args);
   auto* Out = Chapters->add_option("--out", Args.Out, "The marked copy")->type_name("MARKED.mp3");
   Chapters->add_flag("--in-place", Args.InPlace, "Mark FILE itself: replaced in one step, or left as it was")
@@ -98,11 +98,8 @@ CLI::App* AddChaptersCommand(CLI::App& App, TChaptersArgs& Args)
 int RunChapters(const TChaptersArgs& Args)
 {
   CheckArgs(Args);
-  std::error_code Error;
-  if (!Args.InPlace && !Args.Overwrite &&
-      std::filesystem::exists(std::filesystem::symlink_status(trimbrook::NativePath(Args.Out), Error)))
-    throw trimbrook::ETargetExists(Args.Out, "File \"" + Args.Out +
-                                                 "\" already exists; nothing was written (--overwrite replaces it)");
+  if (!Args.InPlace && !Args.Overwrite && NameTaken(Args.Out))
+    throw TargetExists(Args.Out, "choose another --out, or --in-place");
   TProgress Progress;
   TMp3Source Source(Args.File);
   const TSourceClock Clock = ClockOf(Source);
@@ -118,7 +115,7 @@ int RunChapters(const TChaptersArgs& Args)
     return 0;
   }
   if (Args.Remove && Before.empty() && Args.InPlace) {
-    std::printf("\"%s\" has no chapters; it was left as it was\n", Printable(Args.File).c_str());
+    std::fprintf(stderr, "\"%s\" has no chapters; it was left as it was\n", Printable(Args.File).c_str());
     return 0;
   }
   const auto Tag = MarkedTag(ReadId3v2Tag(Args.File), Plan, Source, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
@@ -129,13 +126,13 @@ int RunChapters(const TChaptersArgs& Args)
     Source.CopyWithTag(Tag, Args.Out, Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting);
   const auto SidePaths = SideFiles.Commit();
   if (Args.Remove)
-    std::printf("Wrote %s without chapters (%zu taken out)\n", Printable(Target).c_str(), Before.size());
+    std::fprintf(stderr, "Wrote %s without chapters (%zu taken out)\n", Printable(Target).c_str(), Before.size());
   else if (Before.empty())
-    std::printf("Wrote %s with %zu chapter%s\n", Printable(Target).c_str(), Plan.Pieces.size(),
-                Plan.Pieces.size() == 1 ? "" : "s");
+    std::fprintf(stderr, "Wrote %s with %zu chapter%s\n", Printable(Target).c_str(), Plan.Pieces.size(),
+                 Plan.Pieces.size() == 1 ? "" : "s");
   else
-    std::printf("Wrote %s with %zu chapter%s (in place of %zu)\n", Printable(Target).c_str(), Plan.Pieces.size(),
-                Plan.Pieces.size() == 1 ? "" : "s", Before.size());
+    std::fprintf(stderr, "Wrote %s with %zu chapter%s (in place of %zu)\n", Printable(Target).c_str(),
+                 Plan.Pieces.size(), Plan.Pieces.size() == 1 ? "" : "s", Before.size());
   SayWritten(SidePaths);
   return 0;
 }

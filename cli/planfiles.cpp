@@ -43,11 +43,11 @@ void AddPlanFiles(TSideFiles& Files, const TSplitPlan& Plan, const TPlanArgs& Ar
   if (!Args.CueOut.empty()) {
     const TCueText Cue = CueSheetText(Plan, SourceSeenFrom(Args.CueOut, Args.File), Clock);
     Warn(Args.CueOut, Cue.Notes);
-    Files.Add(Args.CueOut, Cue.Text);
+    Files.Add(Args.CueOut, Cue.Text, "choose another --cue-out");
   }
   if (!Args.TracksOut.empty()) {
     const TListText List = TrackListText(Plan, Clock);
     Warn(Args.TracksOut, List.Notes);
-    Files.Add(Args.TracksOut, List.Text);
+    Files.Add(Args.TracksOut, List.Text, "choose another --tracks-out");
   }
 }

@@ -42,10 +42,11 @@ void Warn(const std::string& Text)
   std::fprintf(stderr, "trimbrook-cut: warning: %s\n", Printable(Text).c_str());
 }
 
+// What the tuning did, said where the program says what it did.
 void Say(const std::vector<std::string>& Lines)
 {
   for (const auto& Line : Lines)
-    std::printf("%s\n", Printable(Line).c_str());
+    std::fprintf(stderr, "%s\n", Printable(Line).c_str());
 }
 
 std::string FileNameOf(const std::string& Path)
@@ -87,7 +88,7 @@ TSplitPlan PlanAtSilences(const TPlanArgs& Args, const TSourceClock& Clock, TPro
   const size_t Found = InnerSilences(Silences, Clock);
   if (Found == 0)
     throw std::runtime_error("No silence " + Described(Rule) + " found inside the audio; nothing was written");
-  std::printf("Found %zu silence%s %s\n", Found, Found == 1 ? "" : "s", Described(Rule).c_str());
+  std::fprintf(stderr, "Found %zu silence%s %s\n", Found, Found == 1 ? "" : "s", Described(Rule).c_str());
   if (Args.Pieces > 0) {
     const size_t Wanted = static_cast<size_t>(Args.Pieces - 1);
     if (Found < Wanted)
@@ -96,7 +97,7 @@ TSplitPlan PlanAtSilences(const TPlanArgs& Args, const TSourceClock& Clock, TPro
                                " pieces; nothing was written (a shorter --min-silence or a higher --threshold "
                                "finds more)");
     Silences = LongestSilences(Silences, Wanted, Clock);
-    std::printf("Splitting at the %zu longest\n", Wanted);
+    std::fprintf(stderr, "Splitting at the %zu longest\n", Wanted);
   }
   const int64_t Keep = Args.KeepSilence.empty() ? 0 : LengthOf(Args.KeepSilence, Clock);
   return PlanAtSilences(Silences, TSilenceCut{Args.TrimSilence, Keep}, Clock);
@@ -162,6 +163,7 @@ void AddPlanOptions(CLI::App& Command, TPlanArgs& Args)
                       "'[6:39] TITLE', '5. 16:23 TITLE' a line")
           ->type_name("LIST");
   auto* Every = Command.add_option("--every", Args.Every, "Pieces of this length (the last one is the rest)")
+                    ->check(PieceLengthFault)
                     ->type_name("DURATION");
   auto* Count = Command.add_option("--count", Args.Count, "This many pieces of equal length")
                     ->check(PieceCountFault)
@@ -234,8 +236,9 @@ TSplitPlan MakePlan(const TPlanArgs& Args, const TSourceClock& Clock, TProgress&
   if (!Args.SnapWindow.empty()) {
     const TSilenceRule Rule = RuleOf(Args, true);
     const auto Silences = SearchSilences(Args.File, Rule, Clock, Progress);
-    std::printf("Snapping to the %zu silence%s %s within %s\n", Silences.size(), Silences.size() == 1 ? "" : "s",
-                Described(Rule).c_str(), FormatSamples(LengthOf(Args.SnapWindow, Clock), Clock.SampleRate).c_str());
+    std::fprintf(stderr, "Snapping to the %zu silence%s %s within %s\n", Silences.size(),
+                 Silences.size() == 1 ? "" : "s", Described(Rule).c_str(),
+                 FormatSamples(LengthOf(Args.SnapWindow, Clock), Clock.SampleRate).c_str());
     Say(SnapToSilences(Plan, Silences, LengthOf(Args.SnapWindow, Clock), Clock));
   }
   if (!Args.MinLength.empty())

@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "filename.h"
+#include "existingfiles.h"
 #include "printable.h"
 
 using trimbrook::ETargetExists;
-using trimbrook::NativePath;
 using trimbrook::TTargetMode;
 using trimbrook::TWholeFile;
 
-void TSideFiles::Add(const std::string& Path, const std::string& Text)
+void TSideFiles::Add(const std::string& Path, const std::string& Text, const std::string& OtherWay)
 {
-  std::error_code Error;
-  if (!FOverwrite && std::filesystem::exists(std::filesystem::symlink_status(NativePath(Path), Error)))
-    throw ETargetExists(Path, "File \"" + Path + "\" already exists; nothing was written (--overwrite replaces it)");
+  if (!FOverwrite && NameTaken(Path))
+    throw TargetExists(Path, OtherWay);
   FFiles.emplace_back(Path, std::make_unique<TWholeFile>(Path, std::vector<uint8_t>(Text.begin(), Text.end())));
 }
 
@@ -36,5 +34,5 @@ std::vector<std::string> TSideFiles::Commit()
 void SayWritten(const std::vector<std::string>& Paths)
 {
   for (const auto& Path : Paths)
-    std::printf("Wrote %s\n", Printable(Path).c_str());
+    std::fprintf(stderr, "Wrote %s\n", Printable(Path).c_str());
 }

@@ -14,8 +14,9 @@ public:
   explicit TSideFiles(bool Overwrite) : FOverwrite(Overwrite) {}
 
   // Writes Text into a file that is to be Path. Throws ETargetExists when
-  // the name is taken and the run may not overwrite, and as TWholeFile.
-  void Add(const std::string& Path, const std::string& Text);
+  // the name is taken and the run may not overwrite (OtherWay says how to
+  // give another name, as TargetExists has it), and as TWholeFile.
+  void Add(const std::string& Path, const std::string& Text, const std::string& OtherWay);
   // Gives them their names; returns their paths, for the report.
   std::vector<std::string> Commit();
 

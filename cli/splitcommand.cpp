@@ -6,12 +6,14 @@
 #include <map>
 
 #include "dryrun.h"
+#include "existingfiles.h"
 #include "filename.h"
 #include "mp3cut.h"
 #include "optionchecks.h"
 #include "piecefolders.h"
 #include "piecetags.h"
 #include "planfiles.h"
+#include "planjson.h"
 #include "playlist.h"
 #include "pregap.h"
 #include "printable.h"
@@ -22,7 +24,6 @@
 #include "splitplan.h"
 #include "splitwriter.h"
 
-using trimbrook::ETargetExists;
 using trimbrook::NativePath;
 using trimbrook::TakePendingCleanupSignal;
 using trimbrook::TCleanupSignalsHeld;
@@ -102,7 +103,7 @@ std::string PlaylistOf(const TSplitPlan& Plan, const std::vector<TPieceJob>& Job
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
 {
   auto* Split = App.add_subcommand("split", "Split one file into many pieces that play the source gaplessly in a row");
-  Split->add_option("FILE", Args.File, "The MP3 file to split")->required()->type_name("");
+  Split->add_option("FILE", Args.File, "The MP3 file to split")->required()->check(NamedFileFault)->type_name("");
   AddPlanOptions(*Split, Args);
   Split->add_option("--out", Args.OutDir, "Folder of the pieces (default: the source's folder)")
       ->check(OutFolderFault)
@@ -116,8 +117,10 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
   Split->add_flag("--id3v23", Args.Id3v23, "Write ID3v2.3 tags for old players (default ID3v2.4)");
   Split->add_flag("--playlist", Args.Playlist, "Write an M3U8 playlist of the pieces (SOURCE.m3u8 in --out)");
   Split->add_flag("--overwrite", Args.Overwrite, "Replace files that have a piece's name");
-  Split->add_flag("--dry-run", Args.DryRun,
-                  "Print the planned pieces and write none (--cue-out and --tracks-out still write the plan)");
+  auto* DryRun =
+      Split->add_flag("--dry-run", Args.DryRun,
+                      "Print the planned pieces and write none (--cue-out and --tracks-out still write the plan)");
+  Split->add_flag("--json", Args.Json, "Print the plan as JSON, one object a line, one line a piece")->needs(DryRun);
   Split->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Examples:\n"
                 "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                 "  trimbrook-cut split book.mp3 --every 10:00 --name \"{source} part {n}\"\n"
@@ -141,8 +144,9 @@ int RunSplit(const TSplitArgs& Args)
   const auto Pieces = NamePieces(Plan, Args, Folder);
   TSideFiles SideFiles(Args.Overwrite);
   if (Args.DryRun) {
-    std::fputs(PlanTable(Pieces, Clock.SampleRate).c_str(), stdout);
-    std::fputs(PregapNote(Plan, Clock.SampleRate).c_str(), stdout);
+    const std::string Listing = Args.Json ? PlanJsonLines(Pieces, Clock.SampleRate, Folder)
+                                          : PlanTable(Pieces, Clock.SampleRate) + PregapNote(Plan, Clock.SampleRate);
+    std::fputs(Listing.c_str(), stdout);
     AddPlanFiles(SideFiles, Plan, Args, Clock);
     SayWritten(SideFiles.Commit());
     return 0;
@@ -155,13 +159,12 @@ int RunSplit(const TSplitArgs& Args)
         {Pieces[i].Start, Pieces[i].End, Pieces[i].FileName, Tagger.Render(TagsOf(Plan, i, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
-      throw ETargetExists(Taken,
-                          "File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
+      throw TargetExists(Taken, "choose another --out or --name");
   CheckPieceFolders(Folder, NamesOf(Jobs));
   const TPieceFolders Out(Folder, NamesOf(Jobs));
   AddPlanFiles(SideFiles, Plan, Args, Clock);
   if (Args.Playlist)
-    SideFiles.Add(PlaylistPath(Args, Folder), PlaylistOf(Plan, Jobs, Clock.SampleRate));
+    SideFiles.Add(PlaylistPath(Args, Folder), PlaylistOf(Plan, Jobs, Clock.SampleRate), "choose another --out");
   TSplitWriter Writer(Source, Folder, Args.Overwrite);
   const int64_t Bytes = Writer.Write(Jobs, Progress);
   // From here to the report, a signal either takes the names back before
@@ -172,15 +175,14 @@ int RunSplit(const TSplitArgs& Args)
   const auto SidePaths = SideFiles.Commit();
   for (const auto& Job : Jobs) {
     const std::string Path = Utf8Name(NativePath(Folder) / NativePath(Job.Name));
-    std::printf("Wrote %s\n", Printable(Path).c_str());
+    std::fprintf(stderr, "Wrote %s\n", Printable(Path).c_str());
     TCutRequest Request;
     Request.Start = Job.Start;
     Request.End = Job.End;
     WarnAboutFfmpegLeadIn(Source, Request, Path);
   }
   SayWritten(SidePaths);
-  std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
-  std::fflush(stdout);
+  std::fprintf(stderr, "%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
   while (TakePendingCleanupSignal() != 0) {
   }
   return 0;

@@ -1,6 +1,7 @@
 // trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION |
 //   --count N | --at-silences | --chapters) [plan options] [--out DIR]
-//   [--name TEMPLATE] [--tags] [--id3v23] [--playlist] [--overwrite] [--dry-run]
+//   [--name TEMPLATE] [--tags] [--id3v23] [--playlist] [--overwrite]
+//   [--dry-run [--json]]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@
 struct TSplitArgs : TPlanArgs {
   std::string OutDir, NameTemplate = DefaultNameTemplate;
   bool CopyTags = false, Id3v23 = false, Overwrite = false, DryRun = false, Playlist = false;
+  bool Json = false;  // the dry run's plan as JSON
 };
 
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args);

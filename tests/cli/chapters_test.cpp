@@ -126,7 +126,7 @@ TEST(Chapters, SplitAtTheChaptersIsSplitAtTheSameTimes)
     TTempDir AtChapters, AtTimes;
     const auto Split = RunSplit(Cutter("split " + Quoted(Source) + " --chapters --out " + Quoted(AtChapters.Path())));
     ASSERT_EQ(Split.ExitCode, 0) << Split.Err;
-    EXPECT_EQ(Split.Err, "");
+    EXPECT_EQ(Split.Err.find("warning"), std::string::npos) << Split.Err;
     const auto ByTimes = RunSplit(Cutter("split " + Quoted(Source) + " --tracks " +
                                          Quoted(AlbumFixture("album.tracks")) + " --out " + Quoted(AtTimes.Path())));
     ASSERT_EQ(ByTimes.ExitCode, 0) << ByTimes.Err;
@@ -150,7 +150,7 @@ TEST(Chapters, AMarkedFileIsReadBackAsMarked)
     const auto Result = RunSplit(Cutter("chapters " + Quoted(Source) + " --tracks " + Quoted(Dir / "chapters.txt") +
                                         " --out " + Quoted(Marked) + Option));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_NE(Result.Out.find("with 3 chapters (in place of 5)"), std::string::npos) << Result.Out;
+    EXPECT_NE(Result.Err.find("with 3 chapters (in place of 5)"), std::string::npos) << Result.Err;
 
     EXPECT_EQ(FfprobeChapters(Marked), Expected);
     const TMutagenTag Tag = MutagenTag(Marked);
@@ -209,13 +209,13 @@ TEST(Chapters, InPlaceTheFileIsReplacedWholeOrLeftAsItWas)
 
   const auto Removed = RunSplit(Cutter("chapters " + Quoted(Book) + " --remove --in-place"));
   ASSERT_EQ(Removed.ExitCode, 0) << Removed.Err;
-  EXPECT_NE(Removed.Out.find("without chapters (3 taken out)"), std::string::npos) << Removed.Out;
+  EXPECT_NE(Removed.Err.find("without chapters (3 taken out)"), std::string::npos) << Removed.Err;
   EXPECT_TRUE(FfprobeChapters(Book).empty());
   EXPECT_EQ(BehindTheTags(Book), Audio);
   const auto Unmarked = ReadAll(Book);
   const auto Again = RunSplit(Cutter("chapters " + Quoted(Book) + " --remove --in-place"));
   EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
-  EXPECT_NE(Again.Out.find("has no chapters; it was left as it was"), std::string::npos) << Again.Out;
+  EXPECT_NE(Again.Err.find("has no chapters; it was left as it was"), std::string::npos) << Again.Err;
   EXPECT_EQ(ReadAll(Book), Unmarked);
 }
 
@@ -237,7 +237,7 @@ TEST(Chapters, RequestsThatCannotBeFollowedWriteNothing)
       {"chapters " + Source + Out, 2, "chapters needs one of --cue, --tracks, --every, --count, --at-silences"},
       {"chapters " + Source + " --remove --count 2" + Out, 2, "--remove takes the chapters out; it plans none"},
       {"chapters " + Source + " --count 2 --out " + Quoted(Dir / "taken.mp3"), 1,
-       "taken.mp3\" already exists; nothing was written (--overwrite replaces it)"},
+       "taken.mp3\" already exists; nothing was written (--overwrite replaces it, or choose another --out"},
       {"chapters " + Source + " --count 2 --overwrite --out " + Source, 1, "It is the file being cut"},
   };
   for (const auto& Case : Cases) {

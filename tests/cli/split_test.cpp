@@ -51,8 +51,9 @@ TEST(Split, PiecesInARowPlayExactlyTheSource)
 {
   TTempDir Inputs;
   // Track 1 from 2 s on: the 2 s before it a piece of their own.
-  WriteText(Inputs / "pregap.cue", "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:02:00\n"
-                                   "  TRACK 02 AUDIO\n    INDEX 01 00:06:30\n  TRACK 03 AUDIO\n    INDEX 01 00:19:60\n");
+  WriteText(Inputs / "pregap.cue",
+            "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:02:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 00:06:30\n  TRACK 03 AUDIO\n    INDEX 01 00:19:60\n");
   // As pasted, a little off the pauses.
   WriteText(Inputs / "pasted.txt", "Tracklist:\n[0:00] Tone Quintet - One\n[0:05.9] Tone Quintet - Two\n"
                                    "[0:12.1] Guest Choir - Three\n[0:19.0] Tone Quintet - Four\n"
@@ -242,7 +243,8 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
       {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
       {"--every 5x", 2, "'5x' is not a time"},
-      {"--every end", 2, "--every needs a length"},
+      {"--every end", 2, "--every: needs a length of more than nothing, not 'end'"},
+      {"--every 0:00", 2, "--every: needs a length of more than nothing, not '0:00'"},
       {"--count 2 --every 5", 2, "excludes"},
       {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences, --chapters"},
       {"--count 0", 2, "--count: needs a whole number of pieces, 1 or more, not '0'"},
@@ -393,7 +395,7 @@ TEST(Split, SilencesAreCountedAndCanBeLeftOut)
   const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) +
                                       " --at-silences --trim-silence --out " + Quoted(Dir.Path())));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-  EXPECT_NE(Result.Out.find("Found 4 silences of at least 2 s below -50 dBFS"), std::string::npos) << Result.Out;
+  EXPECT_NE(Result.Err.find("Found 4 silences of at least 2 s below -50 dBFS"), std::string::npos) << Result.Err;
   const double Tones[] = {4.0, 5.0, 3.6, 4.6, 3.8};
   const auto Pieces = PiecesIn(Dir);
   ASSERT_EQ(Pieces.size(), 5u);
@@ -427,7 +429,7 @@ TEST(Split, SilencesAreFoundBehindDamage)
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos)
         << Result.Err;
-    EXPECT_NE(Result.Out.find("Found 4 silences"), std::string::npos) << Result.Out;
+    EXPECT_NE(Result.Err.find("Found 4 silences"), std::string::npos) << Result.Err;
     const double Tones[] = {5.0, 3.6, 4.6, 3.8};
     std::vector<std::string> Pieces;
     for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path() / "pieces"))

@@ -263,7 +263,7 @@ TEST_F(SplitFaults, ACutThatCannotFinishPutsTheOldFileBack)
     TTempDir Dir;
     WriteAll(Dir / "cut.mp3", std::vector<uint8_t>{'o', 'l', 'd'});
     const auto Run = RunCutter(WithFault(Case.Fault, Dir.Path()),
-                               "cut " + Quoted(Fixture(Source)) + " 2 4 " + Quoted(Dir / "cut.mp3"));
+                               "cut " + Quoted(Fixture(Source)) + " 2 4 " + Quoted(Dir / "cut.mp3") + " --overwrite");
     EXPECT_EQ(Run.Status, Case.Status) << Run.Err;
     EXPECT_NE(Run.Err.find(Case.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});
@@ -295,8 +295,9 @@ TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
   // whether the writing or the naming fails.
   for (const char* Fault : {"write 10 ENOSPC", "linkat 5 EIO", "write 10 SIGTERM"}) {
     SCOPED_TRACE(Fault);
-    const auto Run = RunCutter(WithFault(Fault, Dir.Path()), "split " + Quoted(Fixture(Source)) +
-                                                                 " --count 8 --name '{n}/part {n}' --out " + Quoted(Out));
+    const auto Run =
+        RunCutter(WithFault(Fault, Dir.Path()),
+                  "split " + Quoted(Fixture(Source)) + " --count 8 --name '{n}/part {n}' --out " + Quoted(Out));
     EXPECT_NE(Run.Status, 0) << Run.Err;
     EXPECT_TRUE(Dir.Files().empty());
   }

@@ -60,17 +60,17 @@ TEST(SplitTuning, SplitPointsSnapIntoTheKnownPauses)
   const double Middles[] = {5.2, 12.6, 18.6, 25.6};
   for (size_t i = 0; i < 4; ++i)
     EXPECT_NEAR(static_cast<double>(Stretches[i + 1].first) / Rate, Middles[i], 0.011) << i;
-  EXPECT_NE(Result.Out.find("The start of piece 2 (Two) moves from 0:00:03.100 to 0:00:05.2"), std::string::npos)
-      << Result.Out;
+  EXPECT_NE(Result.Err.find("The start of piece 2 (Two) moves from 0:00:03.100 to 0:00:05.2"), std::string::npos)
+      << Result.Err;
 
   const auto Narrow = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) + " --tracks " +
                                       Quoted(Dir / "off.txt") + " --snap-to-silence 0.5 --dry-run"));
   ASSERT_EQ(Narrow.ExitCode, 0) << Narrow.Err;
-  EXPECT_NE(Narrow.Out.find("The start of piece 2 (Two) stays at 0:00:03.100: no silence within 0:00:00.500"),
+  EXPECT_NE(Narrow.Err.find("The start of piece 2 (Two) stays at 0:00:03.100: no silence within 0:00:00.500"),
             std::string::npos)
-      << Narrow.Out;
-  EXPECT_NE(Narrow.Out.find("The start of piece 3 (Three) moves from 0:00:13.700 to 0:00:12.6"), std::string::npos)
-      << Narrow.Out;
+      << Narrow.Err;
+  EXPECT_NE(Narrow.Err.find("The start of piece 3 (Three) moves from 0:00:13.700 to 0:00:12.6"), std::string::npos)
+      << Narrow.Err;
 }
 
 // Pieces that leave audio out (silence trimmed but for a little, a
@@ -124,13 +124,15 @@ TEST(SplitTuning, ATunedSilenceSplitIsSavedAsACueSheetAndUsedAgain)
                                      Quoted(Dir / "show.txt")));
   ASSERT_EQ(Tuned.ExitCode, 0) << Tuned.Err;
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"show.cue", "show.txt"}));
+  EXPECT_NE(Tuned.Out.find("5  0:00:25.6"), std::string::npos) << Tuned.Out;
+  EXPECT_NE(Tuned.Err.find("Wrote " + Dir / "show.cue"), std::string::npos) << Tuned.Err;
   const std::string Sheet = TextOf(Dir / "show.cue");
   EXPECT_NE(Sheet.find("FILE \"" + Source + "\" MP3\n"), std::string::npos) << Sheet;
 
   const auto Reused = RunSplit(Cutter("split " + Quoted(Source) + " --cue " + Quoted(Dir / "show.cue") + " --out " +
                                       Quoted(Dir / "pieces") + " --name '{n}'"));
   ASSERT_EQ(Reused.ExitCode, 0) << Reused.Err;
-  EXPECT_EQ(Reused.Err, "");
+  EXPECT_EQ(Reused.Err.find("warning"), std::string::npos) << Reused.Err;
   const auto Exact = PlannedStretches(Dir / "show.txt", Rate * 306 / 10);
   ASSERT_EQ(Exact.size(), 5u);
   for (size_t i = 0; i < Exact.size(); ++i) {
