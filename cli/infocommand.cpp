@@ -26,6 +26,24 @@ std::string Number(const ordered_json& Value)
   return Value.is_null() ? "none" : Value.dump();
 }
 
+// The range of global_gain, and how far a gain goes before it clamps.
+void PrintGain(const ordered_json& Gain)
+{
+  char Text[96];
+  const int64_t Silent = Gain["silent_granules"];
+  if (Gain["min"].is_null()) {
+    Line("Global gain:", "none to read (" + std::to_string(Silent) + " granules at 0, silent)");
+    return;
+  }
+  std::snprintf(Text, sizeof Text, "%s to %s", Gain["min"].dump().c_str(), Gain["max"].dump().c_str());
+  Line("Global gain:", Text + (Silent > 0 ? " (" + std::to_string(Silent) + " granules at 0, silent)" : ""));
+  std::snprintf(Text, sizeof Text, "+%s steps up, -%s down before a granule is clamped",
+                Gain["headroom_up"].dump().c_str(), Gain["headroom_down"].dump().c_str());
+  Line("Gain headroom:", Text);
+  if (const int64_t Unreadable = Gain["unreadable_frames"]; Unreadable > 0)
+    Line("Unreadable:", std::to_string(Unreadable) + " frames whose side information does not read");
+}
+
 // The table people read, from the object scripts read.
 void PrintTable(const ordered_json& Info)
 {
@@ -56,6 +74,7 @@ void PrintTable(const ordered_json& Info)
   std::snprintf(Text, sizeof Text, "%lld bytes (%.2f MB)", static_cast<long long>(Size),
                 static_cast<double>(Size) / BytesPerMegabyte);
   Line("Size:", Text);
+  PrintGain(Info["gain"]);
 }
 
 }  // namespace

@@ -26,6 +26,19 @@ ordered_json OrNull(const std::optional<T>& Value)
   return Value ? ordered_json(*Value) : ordered_json(nullptr);
 }
 
+// Reads every audio frame's side information.
+ordered_json GainJson(TMp3Source& Source)
+{
+  const trimbrook::TGainRange Range = Source.GainRange();
+  const bool Any = Range.Granules > Range.SilentGranules;
+  return {{"min", Any ? ordered_json(Range.MinGain) : ordered_json(nullptr)},
+          {"max", Any ? ordered_json(Range.MaxGain) : ordered_json(nullptr)},
+          {"silent_granules", Range.SilentGranules},
+          {"headroom_up", Range.HeadroomUp()},
+          {"headroom_down", Range.HeadroomDown()},
+          {"unreadable_frames", Range.UnreadableFrames}};
+}
+
 ordered_json Id3v2Json(const TMp3Source& Source, const TStreamFacts& Facts)
 {
   if (Source.TagsEnd() == 0)
@@ -57,6 +70,7 @@ ordered_json InfoJson(TMp3Source& Source, const std::string& Path)
       {"encoder", Facts.Encoder.empty() ? ordered_json(nullptr) : ordered_json(Facts.Encoder)},
       {"id3v2", Id3v2Json(Source, Facts)},
       {"id3v1", Source.Id3v1Size() > 0},
+      {"gain", GainJson(Source)},
   };
 }
 

@@ -98,6 +98,21 @@ std::string PlaylistOf(const TSplitPlan& Plan, const std::vector<TPieceJob>& Job
   return PlaylistText(Entries);
 }
 
+// The gain of each piece, set in its job; none without gain options.
+std::vector<TPieceGain> PieceGainsOf(const TSplitArgs& Args, TMp3Source& Source, std::vector<TPieceJob>& Jobs)
+{
+  TPieceGainer Gainer(Args.Gain);
+  if (!Gainer.Changes())
+    return {};
+  std::vector<TSampleStretch> Stretches;
+  for (const auto& Job : Jobs)
+    Stretches.push_back({Job.Start, Job.End});
+  auto Gains = Gainer.GainsOf(Args.File, Source, Stretches);
+  for (size_t i = 0; i < Jobs.size(); ++i)
+    Jobs[i].Gain = Gains[i].Change;
+  return Gains;
+}
+
 }  // namespace
 
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
@@ -121,6 +136,7 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
       Split->add_flag("--dry-run", Args.DryRun,
                       "Print the planned pieces and write none (--cue-out and --tracks-out still write the plan)");
   Split->add_flag("--json", Args.Json, "Print the plan as JSON, one object a line, one line a piece")->needs(DryRun);
+  AddPieceGainOptions(*Split, Args.Gain, true);
   Split->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Examples:\n"
                 "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                 "  trimbrook-cut split book.mp3 --every 10:00 --name \"{source} part {n}\"\n"
@@ -156,7 +172,8 @@ int RunSplit(const TSplitArgs& Args)
   const TPieceTagger Tagger(Args.File, Args.CopyTags, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   for (size_t i = 0; i < Pieces.size(); ++i)
     Jobs.push_back(
-        {Pieces[i].Start, Pieces[i].End, Pieces[i].FileName, Tagger.Render(TagsOf(Plan, i, Clock.SampleRate))});
+        {Pieces[i].Start, Pieces[i].End, Pieces[i].FileName, Tagger.Render(TagsOf(Plan, i, Clock.SampleRate)), {}});
+  const std::vector<TPieceGain> Gains = PieceGainsOf(Args, Source, Jobs);
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
       throw TargetExists(Taken, "choose another --out or --name");
@@ -173,9 +190,13 @@ int RunSplit(const TSplitArgs& Args)
   const TCleanupSignalsHeld Held;
   Writer.Commit();
   const auto SidePaths = SideFiles.Commit();
-  for (const auto& Job : Jobs) {
+  for (size_t i = 0; i < Jobs.size(); ++i) {
+    const auto& Job = Jobs[i];
     const std::string Path = Utf8Name(NativePath(Folder) / NativePath(Job.Name));
-    std::fprintf(stderr, "Wrote %s\n", Printable(Path).c_str());
+    const std::string Gain =
+        i < Gains.size() ? PieceGainText(Gains[i], Writer.GainReports()[i], Args.Gain.TargetLufs, Clock.SampleRate)
+                         : std::string();
+    std::fprintf(stderr, "Wrote %s%s\n", Printable(Path).c_str(), Gain.c_str());
     TCutRequest Request;
     Request.Start = Job.Start;
     Request.End = Job.End;

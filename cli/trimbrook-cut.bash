@@ -22,7 +22,7 @@ _trimbrook_cut()
   COMPREPLY=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      info | cut | split | trim | chapters)
+      info | cut | split | trim | chapters | gain)
         command=${COMP_WORDS[i]}
         at=$i
         break
@@ -30,7 +30,7 @@ _trimbrook_cut()
     esac
   done
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W 'info cut split trim chapters --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'info cut split trim chapters gain --help --version' -- "$cur"))
     return
   fi
   # Inside a time: bash splits 1:30 into 1, : and 30.
@@ -40,16 +40,20 @@ _trimbrook_cut()
   local plan='--cue --tracks --every --count --at-silences --chapters --min-silence --threshold --pieces
               --trim-silence --keep-silence --snap-to-silence --min-length --pregap --no-artist-split --cue-out
               --tracks-out'
+  # The gain options of cut, split and trim (split and trim: --album too).
+  local loudness='--gain --fade-in --fade-out --normalize --target --allow-clipping'
   case $command in
     info) options='--json' ;;
-    cut) options='--tags --frames-only --overwrite' ;;
-    split) options="$plan --out --name --tags --id3v23 --playlist --overwrite --dry-run --json" ;;
+    cut) options="--tags --frames-only --overwrite $loudness" ;;
+    split) options="$plan --out --name --tags --id3v23 --playlist --overwrite --dry-run --json $loudness --album" ;;
     chapters) options="$plan --out --in-place --remove --id3v23 --overwrite --dry-run" ;;
-    trim) options='--out --drop-start --drop-end --start --end --tags --overwrite' ;;
+    trim) options="--out --drop-start --drop-end --start --end --tags --overwrite $loudness --album" ;;
+    gain) options='--db --steps --normalize --undo --target --album --allow-clipping --out --in-place --tag-only' ;;
   esac
   # The options that take a value (--snap-to-silence may go without one).
   local valued=' --cue --tracks --every --count --min-silence --threshold --pieces --keep-silence --min-length
-                 --pregap --cue-out --tracks-out --out --name --drop-start --drop-end --start --end '
+    --pregap --cue-out --tracks-out --out --name --drop-start --drop-end --start --end --gain --fade-in --fade-out
+    --target --db --steps '
   case $prev in
     --cue) _trimbrook_cut_files '*.[cC][uU][eE]'; return ;;
     --tracks | --cue-out | --tracks-out) _trimbrook_cut_files; return ;;

@@ -5,6 +5,7 @@
 //                             --chapters) [options]
 //   trimbrook-cut chapters FILE (--cue SHEET | ... | --remove) (--out MARKED.mp3 | --in-place) [options]
 //   trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]
+//   trimbrook-cut gain FILE... (--db X | --steps N | --normalize | --undo) (--out DIR | --in-place)
 //   trimbrook-cut --version
 // Exit status: 0 done, 1 failed (the message says why), 2 a command line
 // it cannot follow. What it found or plans goes to stdout, what it did and
@@ -18,6 +19,7 @@
 
 #include "chapterscommand.h"
 #include "cutcommand.h"
+#include "gaincommand.h"
 #include "infocommand.h"
 #include "mp3cut.h"
 #include "names.h"
@@ -41,6 +43,9 @@ constexpr const char* Usage =
     "  trimbrook-cut chapters FILE (--cue SHEET | --tracks LIST | ... | --remove) (--out MARKED.mp3 | --in-place)\n"
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
     "                [--overwrite]\n"
+    "  trimbrook-cut gain FILE... (--db X | --steps N | --normalize [--target LUFS] [--album] | --undo)\n"
+    "                (--out DIR | --in-place) [--tag-only]\n"
+    "  cut, split and trim also take --gain DB | --normalize [--target LUFS] [--album], --fade-in T, --fade-out T\n"
     "  trimbrook-cut COMMAND --help\n"
     "  trimbrook-cut --version\n";
 
@@ -64,7 +69,8 @@ constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fra
                                "  trimbrook-cut chapters episode.mp3 --tracks chapters.txt --out marked.mp3\n"
                                "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
                                "  trimbrook-cut info --json *.mp3 | jq -r '[.path, .duration_text] | @tsv'\n"
-                               "  cat song.mp3 | trimbrook-cut cut - 0:10 0:20 - | mpg123 -";
+                               "  cat song.mp3 | trimbrook-cut cut - 0:10 0:20 - | mpg123 -\n"
+                               "  trimbrook-cut gain album/*.mp3 --normalize --album --in-place";
 
 struct TArguments {
   TInfoArgs Info;
@@ -72,6 +78,7 @@ struct TArguments {
   TSplitArgs Split;
   TTrimArgs Trim;
   TChaptersArgs Chapters;
+  TGainArgs Gain;
 };
 
 int Usage2(const std::string& Message, const std::string& Command = {})
@@ -94,11 +101,12 @@ int Run(int argc, char** argv)
   auto* Split = AddSplitCommand(App, Args.Split);
   auto* Trim = AddTrimCommand(App, Args.Trim);
   auto* Chapters = AddChaptersCommand(App, Args.Chapters);
+  auto* Gain = AddGainCommand(App, Args.Gain);
 
   if (argc < 2)
     return Usage2("No command given");
   const std::string Command = argv[1];
-  const CLI::App* const Commands[] = {Info, Cut, Split, Trim, Chapters};
+  const CLI::App* const Commands[] = {Info, Cut, Split, Trim, Chapters, Gain};
   if (!Command.starts_with("-") &&
       std::none_of(std::begin(Commands), std::end(Commands), [&](auto* Sub) { return Sub->get_name() == Command; }))
     return Usage2("Unknown command: " + Command);
@@ -119,6 +127,8 @@ int Run(int argc, char** argv)
       return RunSplit(Args.Split);
     if (Chapters->parsed())
       return RunChapters(Args.Chapters);
+    if (Gain->parsed())
+      return RunGain(Args.Gain);
     return RunTrim(Args.Trim);
   } catch (const ETimeError& Error) {
     return Usage2(Error.what(), Command);
