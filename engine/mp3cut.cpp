@@ -15,6 +15,7 @@
 #include "frameindex.h"
 #include "pendingpieces.h"
 #include "piecewriter.h"
+#include "retag.h"
 #include "streamanalysis.h"
 #include "streamfacts.h"
 #include "streamlayout.h"
@@ -315,6 +316,62 @@ int64_t TMp3Source::FfmpegLeadIn(const TCutRequest& Request) const
   if (Request.Layout != TCutLayout::SampleExact || Start >= End)
     return 0;
   return SampleExactFfmpegLeadIn(Start, End, FImpl->Layout);
+}
+
+TMp3Source::TByteSpan TMp3Source::FramesHolding(int64_t Start, int64_t End)
+{
+  const TStreamLayout& Layout = FImpl->Layout;
+  const int64_t Length = Layout.SamplesPerFrame();
+  Start = std::clamp<int64_t>(Start, 0, SampleCount());
+  const int64_t First = (Start + Layout.Lead()) / Length;
+  const int64_t Last = End >= SampleCount() ? INT64_MAX : (std::max(End, Start + 1) - 1 + Layout.Lead()) / Length;
+  const TFrameBytes Bytes = FrameBytes(FImpl->Stream, Layout, FImpl->KeptFrames(), First, Last);
+  return {Bytes.Begin, Bytes.End};
+}
+
+int64_t TMp3Source::CopyWithTag(const std::vector<uint8_t>& Id3v2Tag, const std::string& TargetName, TTargetMode Mode)
+{
+  TPieceOptions Options;
+  Options.Mode = Mode;
+  FImpl->CheckTarget(Options, TargetName);
+  TAtomicFile File(TargetName);
+  const int64_t Size = WriteWithTag(FImpl->Stream, FImpl->Layout, Id3v2Tag, File.Stream());
+  FImpl->CheckUnchanged();
+  if (!File.Commit(Mode == TTargetMode::ReplaceExisting))
+    throw ETargetExists(TargetName);
+  return Size;
+}
+
+int64_t TMp3Source::ReplaceTag(const std::vector<uint8_t>& Id3v2Tag)
+{
+  if (!FImpl->Named)
+    throw CreateFailure(FImpl->FileName, "A source without a name has no place to be replaced in");
+  TAtomicFile File(FImpl->FileName);
+  const int64_t Size = WriteWithTag(FImpl->Stream, FImpl->Layout, Id3v2Tag, File.Stream());
+  FImpl->CheckUnchanged();
+#ifdef _WIN32
+  FImpl->Stream.Close();
+#endif
+  File.Commit(true);
+  return Size;
+}
+
+struct TWholeFile::TImpl {
+  explicit TImpl(const std::string& TargetName) : File(TargetName) {}
+  TAtomicFile File;
+};
+
+TWholeFile::TWholeFile(const std::string& TargetName, const std::vector<uint8_t>& Bytes)
+    : FImpl(std::make_unique<TImpl>(TargetName))
+{
+  FImpl->File.Stream().WriteExact(Bytes.data(), Bytes.size());
+}
+
+TWholeFile::~TWholeFile() = default;
+
+bool TWholeFile::Commit(TTargetMode Mode)
+{
+  return FImpl->File.Commit(Mode == TTargetMode::ReplaceExisting);
 }
 
 TGainReport TMp3Source::GainFile(const TFileGain& Request, const std::string& TargetName)

@@ -328,6 +328,31 @@ public:
   // first one.
   int64_t FfmpegLeadIn(const TCutRequest& Request) const;
 
+  // Where the audio frames that hold the samples [Start, End) lie in the
+  // source: the offset of the first one, and where the last one ends (where
+  // the frame behind it begins), as ID3v2 chapter frames (CHAP) point at
+  // the frames of a chapter. An End at or past SampleCount() ends with the
+  // last frame.
+  struct TByteSpan {
+    int64_t Begin = 0, End = 0;
+  };
+  TByteSpan FramesHolding(int64_t Start, int64_t End);
+
+  // Writes a copy of the source with Id3v2Tag (a complete tag, padding and
+  // all; empty: none) in front instead of its leading ID3v2 tags: every
+  // byte behind those, the audio and whatever follows it, is the source's.
+  // Returns the bytes written. Throws as Cut does, TargetIsSource for the
+  // source itself; on any failure nothing is left, as there.
+  int64_t CopyWithTag(const std::vector<uint8_t>& Id3v2Tag, const std::string& TargetName, TTargetMode Mode);
+  // The same copy in the source's place, in one step: afterwards the name
+  // holds the copy (with the source's permission bits), or, on any failure,
+  // the source as it was. This TMp3Source still reads the file it opened,
+  // whose cuts then fail as for a changed source; on Windows, where no one
+  // may replace a file that is open, it closes the source first and serves
+  // nothing more. A source without a name has no place to replace:
+  // 'Cannot create file "<ShownName>". ...'.
+  int64_t ReplaceTag(const std::vector<uint8_t>& Id3v2Tag);
+
   // Writes the whole source with Request's gain to TargetName, which may be
   // the source itself (by its name, or another that leads to it): the new
   // file is written complete beside it, then takes its place with the
@@ -369,7 +394,9 @@ public:
 
   // Writes the piece, as TMp3Source::Cut does, into a file that is to be
   // Name in the folder, but leaves it without its name. Returns its size;
-  // Report, where given, receives what the request's gain did.
+  // Report, where given, receives what the request's gain did. Name may lie
+  // in subfolders of the folder ("Artist/Album/01.mp3"), which must exist;
+  // they are synced with it.
   int64_t Add(const TCutRequest& Request, const std::string& Name, TGainReport* Report = nullptr);
   int64_t Count() const;
   // Checks the source, syncs all pieces and names them. Another run naming
@@ -382,6 +409,29 @@ public:
   // what could not be put back as it was, in words; empty when everything
   // was.
   const std::string& NotUndone() const;
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// A small file of the program's own (a playlist, a cue sheet) written as a
+// piece is: its bytes go to a file without the target's name, which only
+// Commit gives it, once they are on the disk. A failure, a crash or a kill
+// leaves nothing behind, and an existing file of that name as it was.
+class TWholeFile {
+public:
+  // Writes Bytes into the file. Throws EFileStreamError ('Cannot create
+  // file "<TargetName>". <reason>', "Stream write error ...").
+  TWholeFile(const std::string& TargetName, const std::vector<uint8_t>& Bytes);
+  // Removes the file unless Commit gave it its name.
+  ~TWholeFile();
+  TWholeFile(const TWholeFile&) = delete;
+  TWholeFile& operator=(const TWholeFile&) = delete;
+
+  // Gives the file its name. With KeepExisting a name that is taken is
+  // kept: false, and the file is dropped. Throws as Cut does.
+  bool Commit(TTargetMode Mode);
 
 private:
   struct TImpl;

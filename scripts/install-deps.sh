@@ -12,7 +12,7 @@ $AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-reco
   libjpeg62-turbo-dev libmpg123-dev libebur128-dev libcue-dev libtag1-dev libcli11-dev nlohmann-json3-dev fonts-wine fonts-dejavu-core \
   python3 python3-jsonschema \
   dpkg-dev file appstream desktop-file-utils man-db groff-base bash-completion \
-  lame ffmpeg mpg123 mp3gain \
+  lame ffmpeg mpg123 mp3gain python3-mutagen \
   clang libclang-rt-14-dev \
   xvfb xauth xdotool \
   g++-mingw-w64-x86-64 wine64

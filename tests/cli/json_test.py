@@ -156,6 +156,18 @@ class PlanJson(unittest.TestCase):
             self.assertEqual(before["end_sample"], after["start_sample"])
         self.assertAlmostEqual(pieces[1]["start"], 6.4, places=3)
 
+    def test_the_plan_of_chapters_into_folders(self):
+        source = f"{ALBUM}/album_chapters.mp3"
+        result = run(CUTTER, "split", source, "--chapters", "--name", "{artist}/{n} {title}", "--out", "tracks",
+                     "--dry-run", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        pieces = json_lines(result.stdout)
+        check = validator("plan.schema.json")
+        for piece in pieces:
+            check.validate(piece)
+        self.assertEqual(pieces[2]["file"], "Tone Quintet/3 Tre.mp3")
+        self.assertEqual(pieces[2]["title"], "Tre")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

@@ -311,6 +311,17 @@ TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
     EXPECT_TRUE(Dir.Files().empty());
   }
 
+  // The folders that the pieces' names make inside --out go the same way,
+  // whether the writing or the naming fails.
+  for (const char* Fault : {"write 10 ENOSPC", "linkat 5 EIO", "write 10 SIGTERM"}) {
+    SCOPED_TRACE(Fault);
+    const auto Run =
+        RunCutter(WithFault(Fault, Dir.Path()),
+                  "split " + Quoted(Fixture(Source)) + " --count 8 --name '{n}/part {n}' --out " + Quoted(Out));
+    EXPECT_NE(Run.Status, 0) << Run.Err;
+    EXPECT_TRUE(Dir.Files().empty());
+  }
+
   WriteAll(Dir / "bad.mp3", std::vector<uint8_t>(1000, 'x'));
   const auto Trim =
       RunCutter("", "trim " + Quoted(Dir / "bad.mp3") + " --out " + Quoted(Dir / "trimmed/out") + " --start 1");

@@ -10,16 +10,18 @@
 #include "OverviewStrip.h"
 #include "PiecesModel.h"
 #include "PlanSourcePanel.h"
-#include "PlanText.h"
 #include "PlaybackSequence.h"
 #include "SampleDecoder.h"
 #include "SettingsStore.h"
 #include "TimeRuler.h"
 #include "WaveformView.h"
 #include "cuesheet.h"
+#include "cuewriter.h"
 #include "mp3cut.h"
 #include "names.h"
+#include "pregap.h"
 #include "tracklist.h"
+#include "tracklistwriter.h"
 #include "uGlobal.h"
 
 #include <QAction>
@@ -55,6 +57,14 @@
 using trimbrook::TMp3Source;
 
 namespace {
+
+// The audio before a sheet's or a list's first track joins the first piece,
+// as the cutter's split does by default: nothing is dropped unsaid.
+TSplitPlan WithPregapJoined(TSplitPlan Plan)
+{
+  ApplyPregap(Plan, TPregapMode::First);
+  return Plan;
+}
 
 constexpr const char* WindowName = "Split into Tracks";
 constexpr const char* Mp3Filter = "MP3 files (*.mp3)";
@@ -664,7 +674,7 @@ void TTrackEditor::PlanAtSilencesAsked()
                                  .arg(FPlanPanel->MinSilenceSeconds())
                                  .arg(FPlanPanel->ThresholdDbfs())
                                  .toStdString());
-  UsePlan(PlanAtSilences(FSilences, FPlanPanel->TrimSilence(), Source), "Plan at Silences");
+  UsePlan(PlanAtSilences(FSilences, TSilenceCut{FPlanPanel->TrimSilence()}, Source), "Plan at Silences");
 }
 
 void TTrackEditor::PlanEveryAsked(const QString& Length)
@@ -695,7 +705,8 @@ void TTrackEditor::PlanFromListAsked(const QString& List)
   if (!FSource)
     return;
   const std::string Name = "The pasted track list";
-  UsePlan(PlanFromTrackList(ParseTrackList(List.toStdString(), Name), Name, Clock()), "Plan from Track List");
+  UsePlan(WithPregapJoined(PlanFromTrackList(ParseTrackList(List.toStdString(), Name).Tracks, Name, Clock())),
+          "Plan from Track List");
 }
 
 void TTrackEditor::LoadPlanClick()
@@ -708,11 +719,11 @@ void TTrackEditor::LoadPlanClick()
     return;
   const std::string Name = EngineFileName(Path);
   if (QFileInfo(Path).suffix().compare("cue", Qt::CaseInsensitive) == 0) {
-    const TSplitPlan Plan = PlanFromCueSheet(ReadCueSheet(Name), Name, Clock());
+    const TSplitPlan Plan = WithPregapJoined(PlanFromCueSheet(ReadCueSheet(Name), Name, Clock()));
     UsePlan(Plan, "Load Cue Sheet");
     FOutputPanel->SetAlbum(Plan.Album);
   } else {
-    UsePlan(PlanFromTrackList(ReadTrackList(Name), Name, Clock()), "Load Track List");
+    UsePlan(WithPregapJoined(PlanFromTrackList(ReadTrackList(Name).Tracks, Name, Clock())), "Load Track List");
   }
 }
 
@@ -725,16 +736,28 @@ void TTrackEditor::SavePlan(const QString& Filter, const QString& Suffix, bool C
   const QString Path = QFileDialog::getSaveFileName(this, "Save Plan", Proposed, Filter);
   if (Path.isEmpty())
     return;
-  TSplitPlan Plan{FOutputPanel->Album(), FModel->Pieces()};
-  const std::string Text = CueSheet ? CueSheetText(Plan, Source.fileName().toStdString(), FSource->SampleRate())
-                                    : TrackListText(Plan, Clock());
+  TSplitPlan Plan{FOutputPanel->Album(), FModel->Pieces(), std::nullopt};
+  std::string Text;
+  std::vector<std::string> Notes;  // what reading the plan back gives otherwise
+  if (CueSheet) {
+    auto Sheet = CueSheetText(Plan, Source.fileName().toStdString(), Clock());
+    Text = std::move(Sheet.Text);
+    Notes = std::move(Sheet.Notes);
+  } else {
+    auto List = TrackListText(Plan, Clock());
+    Text = std::move(List.Text);
+    Notes = std::move(List.Notes);
+  }
   // Written whole under a temporary name, then named: never half a plan.
   QSaveFile File(Path);
   if (!File.open(QIODevice::WriteOnly) || File.write(Text.data(), static_cast<qint64>(Text.size())) < 0 ||
       !File.commit())
     throw std::runtime_error(QString("Cannot save \"%1\". %2").arg(Path, File.errorString()).toStdString());
   FModel->UndoStack().setClean();
-  ShowStatus(QString("Saved the plan to %1").arg(QDir::toNativeSeparators(Path)));
+  QString Saved = QString("Saved the plan to %1").arg(QDir::toNativeSeparators(Path));
+  for (const std::string& Note : Notes)
+    Saved += "; " + QString::fromStdString(Note);
+  ShowStatus(Saved);
 }
 
 void TTrackEditor::SavePlanAsCueSheetClick()
@@ -772,7 +795,7 @@ void TTrackEditor::ShowSilences()
   std::vector<int64_t> Cuts;
   if (FSource && FPlanPanel->PreviewsSilences()) {
     const TSourceClock Source = Clock();
-    for (const TPiece& Piece : PlanAtSilences(FSilences, FPlanPanel->TrimSilence(), Source).Pieces)
+    for (const TPiece& Piece : PlanAtSilences(FSilences, TSilenceCut{FPlanPanel->TrimSilence()}, Source).Pieces)
       for (const int64_t Edge : {Piece.Start, Piece.End})
         if (Edge > 0 && Edge < Source.SampleCount && (Cuts.empty() || Cuts.back() != Edge))
           Cuts.push_back(Edge);
