@@ -7,6 +7,7 @@
 #include "infojson.h"
 #include "printable.h"
 #include "standardinput.h"
+#include "timeparse.h"
 #include "uMyStrings.h"
 #include "usage.h"
 
@@ -44,6 +45,24 @@ void PrintGain(const ordered_json& Gain)
     Line("Unreadable:", std::to_string(Unreadable) + " frames whose side information does not read");
 }
 
+// One line a chapter: its start, its end and its title.
+void PrintChapters(const ordered_json& Chapters, int64_t SampleRate)
+{
+  if (Chapters.empty()) {
+    Line("Chapters:", "none");
+    return;
+  }
+  const auto Time = [SampleRate](const ordered_json& Ms) {
+    return FormatSamples(Ms.get<int64_t>() * SampleRate / 1000, static_cast<int32_t>(SampleRate));
+  };
+  const char* Label = "Chapters:";
+  for (const ordered_json& Chapter : Chapters) {
+    Line(Label, Time(Chapter["start_ms"]) + " - " + Time(Chapter["end_ms"]) + "  " +
+                    Printable(Chapter["title"].get<std::string>()));
+    Label = "";
+  }
+}
+
 // The table people read, from the object scripts read.
 void PrintTable(const ordered_json& Info)
 {
@@ -71,6 +90,7 @@ void PrintTable(const ordered_json& Info)
   Line("ID3v2 tag:",
        Id3v2.is_null() ? "no" : "version 2." + Id3v2["version"].dump() + ", " + Id3v2["size"].dump() + " bytes");
   Line("ID3v1 tag:", Info["id3v1"].get<bool>() ? "yes" : "no");
+  PrintChapters(Info["chapters"], SampleRate);
   std::snprintf(Text, sizeof Text, "%lld bytes (%.2f MB)", static_cast<long long>(Size),
                 static_cast<double>(Size) / BytesPerMegabyte);
   Line("Size:", Text);
@@ -81,8 +101,10 @@ void PrintTable(const ordered_json& Info)
 
 CLI::App* AddInfoCommand(CLI::App& App, TInfoArgs& Args)
 {
-  auto* Info = App.add_subcommand("info", "Show what the analysis finds in each file: where the audio lies, CBR or "
-                                          "VBR, its header frame, frames, samples, playing time, encoder and tags");
+  auto* Info =
+      App.add_subcommand("info", "Show what the analysis finds in each file: where the audio lies, CBR or "
+                                 "VBR, its header frame, frames, samples, playing time, encoder, tags, chapters "
+                                 "and gain range");
   Info->add_option("FILE", Args.Files, "The MP3 files (- reads standard input)")->required()->type_name("");
   Info->add_flag("--json", Args.Json, "One JSON object a line, one line a file, for scripts");
   return Info;

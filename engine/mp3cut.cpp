@@ -243,6 +243,14 @@ int32_t TMp3Source::Id3v1Size() const
   return FImpl->Layout.Id3v1Size;
 }
 
+std::vector<uint8_t> TMp3Source::Id3v2Tags()
+{
+  std::vector<uint8_t> Tags(static_cast<size_t>(FImpl->Layout.TagsEnd));
+  FImpl->Stream.Seek(0);
+  FImpl->Stream.ReadExact(Tags.data(), Tags.size());
+  return Tags;
+}
+
 TStreamFacts TMp3Source::Facts()
 {
   return StreamFacts(FImpl->Stream, FImpl->Layout);

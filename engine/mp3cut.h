@@ -284,7 +284,10 @@ public:
   int64_t SampleAt(double Seconds) const;
 
   int64_t SourceSize() const;
-  int64_t TagsEnd() const;     // behind the ID3v2 tags at the start; 0 without
+  int64_t TagsEnd() const;  // behind the ID3v2 tags at the start; 0 without
+  // Those tags, byte for byte (TagsEnd() bytes); throws EFileStreamError
+  // when they cannot be read.
+  std::vector<uint8_t> Id3v2Tags();
   int64_t AudioStart() const;  // the first frame: the header frame where there is one
   int32_t Id3v1Size() const;   // 128 with an ID3v1 tag, else 0
   // Reads what the header frame and the ID3v2 tag say; throws

@@ -136,6 +136,22 @@ class InfoJson(unittest.TestCase):
         self.assertIn('Cannot open file "' + f"{FIXTURES}/no such file.mp3", result.stderr)
 
 
+class ChaptersJson(unittest.TestCase):
+    def test_chapters_are_those_ffprobe_lists(self):
+        path = f"{ALBUM}/album_chapters.mp3"
+        result = run(CUTTER, "info", "--json", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        (info,) = json_lines(result.stdout)
+        validator("info.schema.json").validate(info)
+        probe = json.loads(run("ffprobe", "-v", "error", "-show_chapters", "-of", "json", path).stdout)
+        listed = [(c["start_time"], c["end_time"], c["tags"]["title"]) for c in probe["chapters"]]
+        ours = [(f"{c['start_ms'] / 1000:.6f}", f"{c['end_ms'] / 1000:.6f}", c["title"]) for c in info["chapters"]]
+        self.assertEqual(len(ours), 5)
+        self.assertEqual(ours, listed)
+        plain = json_lines(run(CUTTER, "info", "--json", f"{FIXTURES}/tags_both.mp3").stdout)[0]
+        self.assertEqual(plain["chapters"], [])
+
+
 class PlanJson(unittest.TestCase):
     def test_the_plan_of_a_sheet(self):
         source = f"{ALBUM}/album_vbr.mp3"
