@@ -193,7 +193,7 @@ void TestTrackEditor::cutsARadioShowAtItsPauses()
 {
   OpenRadioShow();
   PlanAtPauses();
-  const std::vector<TPiece> Planned = Model()->Pieces();
+  const auto Planned = Model()->Pieces();
 
   // A boundary dragged with the mouse: near the middle of the pause it
   // snaps there, then on to 14.5 s inside the music; one step of the
@@ -271,7 +271,7 @@ void TestTrackEditor::cancelledWritingLeavesNothing()
   QCOMPARE(Model()->rowCount(), 2583);
   Find<QLineEdit>("OutputFolder")->setText(FOutput->filePath("new/deeper"));
 
-  auto* Cancel = Find<QPushButton>("CancelWriting");
+  auto* Cancel = Find<QPushButton>("Cancel");
   auto* Writer = Find<TBatchWriter>();
   bool Clicked = false;
   connect(Writer, &TBatchWriter::Progress, this, [&] {
@@ -399,16 +399,16 @@ void TestTrackEditor::everyEditIsUndone()
   QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(XOf(SampleOf(20)), 120));
   Key(Qt::Key_BracketLeft);  // the boundary nearest the position, where the third piece starts
   QCOMPARE(View()->SelectedBoundary(), std::optional<size_t>(2));
-  const std::vector<TPiece> Before = Model()->Pieces();
+  const auto Before = Model()->Pieces();
 
   Key(KeyPressed, Qt::KeyboardModifiers(Modifiers));
-  const std::vector<TPiece> After = Model()->Pieces();
+  const auto After = Model()->Pieces();
   QCOMPARE(Model()->rowCount(), Pieces);
   if (ThirdStartMoves != 0) {
     QCOMPARE(After[2].Start, Before[2].Start + ThirdStartMoves);
     QCOMPARE(After[1].End, After[2].Start);
   }
-  auto Stretches = [](const std::vector<TPiece>& Of) {
+  auto Stretches = [](const std::vector<TMarkedPiece>& Of) {
     QList<QPair<qint64, qint64>> Result;
     for (const TPiece& Piece : Of)
       Result << qMakePair(qint64(Piece.Start), qint64(Piece.End));
