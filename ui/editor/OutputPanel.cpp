@@ -61,9 +61,14 @@ TOutputPanel::TOutputPanel(QWidget* Parent) : QWidget(Parent)
   FAlbumArtist = MakeField(this, "AlbumArtist", "The album artist, and the artist of pieces that name none");
   AddRow(Form, "Album a&rtist:", FAlbumArtist);
   FDate = MakeField(this, "AlbumDate", "The year (or date) tag of every piece");
-  AddRow(Form, "&Year:", FDate);
   FGenre = MakeField(this, "AlbumGenre", "The genre tag of every piece");
-  AddRow(Form, "&Genre:", FGenre);
+  auto* DateRow = new QHBoxLayout;
+  DateRow->addWidget(FDate, 1);
+  auto* GenreLabel = new QLabel("&Genre:", this);
+  GenreLabel->setBuddy(FGenre);
+  DateRow->addWidget(GenreLabel);
+  DateRow->addWidget(FGenre, 2);
+  AddRow(Form, "&Year:", FDate, DateRow);
 
   FFadeIn = MakeSeconds("FadeIn", "Every piece rises from 60 dB down over this long at its start, in 1.5 dB steps");
   FFadeOut = MakeSeconds("FadeOut", "Every piece falls to 60 dB down over this long at its end");

@@ -105,7 +105,7 @@ QWidget* TPlanSourcePanel::MakeSilencesPage()
   FThresholdText = AddSliderRow(Form, "&Threshold:", FThreshold);
   FMinSilence = MakeSlider(Page, "MinSilence", MinTenths, MaxTenths, 2 * TenthsPerSecond,
                            "A silence splits when it lasts at least this long");
-  FMinSilenceText = AddSliderRow(Form, "S&hortest:", FMinSilence);
+  FMinSilenceText = AddSliderRow(Form, "S&hortest silence:", FMinSilence);
 
   FTrim = new QCheckBox("&Leave the silences out", Page);
   FTrim->setToolTip("Each piece without the silence at its ends; else the cut is in the middle of each silence");

@@ -551,7 +551,10 @@ void TTrackEditor::LoadSettings()
     resize(1100, 720);
   restoreState(Settings.value("State").toByteArray());
   FVerticalSplit->restoreState(Settings.value("VerticalSplit").toByteArray());
-  FHorizontalSplit->restoreState(Settings.value("HorizontalSplit").toByteArray());
+  // The table's columns want two thirds of the width, whatever the
+  // panels' rows would take.
+  if (!FHorizontalSplit->restoreState(Settings.value("HorizontalSplit").toByteArray()))
+    FHorizontalSplit->setSizes({2 * width() / 3, width() / 3});
   QString Folder = Settings.value("OutputDir").toString();
   if (Folder.isEmpty()) {
     // The main window's output folder until the editor has one of its own.
@@ -974,9 +977,10 @@ void TTrackEditor::ShowSilences()
     const size_t Inner = InnerSilences(FSilences, Source);
     const int Longest = FPlanPanel->LongestPieces();
     QString Text;
-    if (Longest > 0 && Inner < static_cast<size_t>(Longest - 1))
+    if (Longest > 0 && Inner < static_cast<size_t>(Longest - 1)) {
+      Cuts.clear();  // no plan is made of them
       Text = QString("Only %1 silence%2, too few for %3 pieces").arg(Inner).arg(Inner == 1 ? "" : "s").arg(Longest);
-    else
+    } else
       Text = QString("%1 split point%2, %3 piece%4%5")
                  .arg(Cuts.size())
                  .arg(Cuts.size() == 1 ? "" : "s")
