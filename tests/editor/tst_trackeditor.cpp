@@ -150,6 +150,7 @@ private slots:
 
   void cutsARadioShowAtItsPauses();
   void cancelledWritingLeavesNothing();
+  void editsMadeWhileWritingAreNotTakenForWritten();
   void takenNamesAreReplacedOnlyWhenTheUserSaysSo();
   void zoomedInItShowsTheSamplesThemselves();
   void everyEditIsUndone_data();
@@ -407,6 +408,27 @@ void TestTrackEditor::cancelledWritingLeavesNothing()
   QVERIFY2(FilesIn(FOutput->path()).isEmpty(), qPrintable(FilesIn(FOutput->path()).join(", ")));
   QVERIFY(!Find<QPushButton>("ShowInFolder")->isVisible());
   QVERIFY(FBoxes->Shown.empty());
+}
+
+// The batch writes the pieces as they were when it began: an edit made
+// meanwhile is not written, and leaving it is asked about.
+void TestTrackEditor::editsMadeWhileWritingAreNotTakenForWritten()
+{
+  OpenFile(LongShow);
+  Find<QLineEdit>("EveryLength")->setText("0.5");
+  MakePieces(1);
+  auto* Writer = Find<TBatchWriter>();
+  bool Edited = false;
+  connect(Writer, &TBatchWriter::Progress, this, [&] {
+    if (!std::exchange(Edited, true))
+      Model()->ChangeGain(0, 0, 1);
+  });
+  QSignalSpy Finished(Writer, &TBatchWriter::Finished);
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(Finished.wait(60000));
+  QVERIFY(Edited);
+  QVERIFY(Find<QPushButton>("ShowInFolder")->isVisible());
+  QVERIFY(!Model()->UndoStack().isClean());
 }
 
 void TestTrackEditor::takenNamesAreReplacedOnlyWhenTheUserSaysSo()

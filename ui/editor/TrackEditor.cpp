@@ -1261,6 +1261,7 @@ void TTrackEditor::TableSelectionChanged()
 
 void TTrackEditor::PiecesChanged()
 {
+  ++FPiecesVersion;
   FOverview->update();
   FView->update();
   const auto Boundaries = FModel->Boundaries();
@@ -1482,6 +1483,7 @@ void TTrackEditor::WritePiecesClick()
     Order.ReplaceExisting = true;
   }
   FWrittenFolder = Folder;
+  FWrittenVersion = FPiecesVersion;
   FShowInFolder->hide();
   ShowBusy(QString("Writing 1 of %1").arg(Count), true);
   FWriter->Start(std::move(Order));
@@ -1520,7 +1522,7 @@ void TTrackEditor::WritingFinished(const TWriteOutcome& Outcome)
   UpdateCommands();
   switch (Outcome.Result) {
   case TWriteResult::Written:
-    FModel->UndoStack().setClean();
+    MarkWritten();
     FShowInFolder->show();
     ShowStatus(
         QString("Wrote %1 pieces to %2").arg(Outcome.Files.size()).arg(QDir::toNativeSeparators(FWrittenFolder)));
@@ -1586,6 +1588,8 @@ void TTrackEditor::WriteChaptersClick()
     Order.Target = EngineFileName(Path);
   }
   FChaptersTarget = Path;
+  FChapterCount = FModel->rowCount();
+  FWrittenVersion = FPiecesVersion;
   ShowBusy("Writing the chapters", false);
   FChapterWriter->Start(std::move(Order));
   UpdateCommands();
@@ -1599,11 +1603,18 @@ void TTrackEditor::ChaptersWritten(const QString& Error)
     ShowError(this, Error + (FChaptersInPlace ? "; the file is as it was" : "; nothing was written"));
     return;
   }
-  FModel->UndoStack().setClean();
-  ShowStatus(
-      QString("Wrote %1 with %2 chapters").arg(QDir::toNativeSeparators(FChaptersTarget)).arg(FModel->rowCount()));
+  MarkWritten();
+  ShowStatus(QString("Wrote %1 with %2 chapters").arg(QDir::toNativeSeparators(FChaptersTarget)).arg(FChapterCount));
   if (FChaptersInPlace)
     ReopenSource();
+}
+
+// The pieces as they were written are kept; edits made meanwhile are not,
+// and leaving them is asked about.
+void TTrackEditor::MarkWritten()
+{
+  if (FPiecesVersion == FWrittenVersion)
+    FModel->UndoStack().setClean();
 }
 
 void TTrackEditor::ShowInFolderClick()

@@ -137,6 +137,7 @@ private:
   void HideBusy();
   bool Busy() const;
   void ReportGains(const TWriteOutcome& Outcome);
+  void MarkWritten();
   bool LeavePiecesOf(const QString& NextFile);
   std::optional<size_t> CurrentBoundary() const;
   std::pair<int, int> SelectedRows() const;
@@ -156,7 +157,10 @@ private:
   std::optional<TSplitPlan> FChapterPlan;
   QString FChapterProblem;
   // What is being done in the background, for when it is done.
+  uint64_t FPiecesVersion = 0;         // counts the changes of the pieces
+  uint64_t FWrittenVersion = 0;        // the pieces' version when writing began
   std::vector<int32_t> FWritingSteps;  // the gain of each piece being written
+  int FChapterCount = 0;
   double FNormalizingTarget = 0;
   bool FNormalizingAlbum = false;
   QString FChaptersTarget;  // the marked file; the source itself when marked in place
