@@ -11,6 +11,7 @@ add_library(trimbrook_mainwindow STATIC
   Timeline.cpp
   OverviewWorker.cpp
   OverviewColumns.cpp
+  WindowLevels.cpp
   ErrorHandler.cpp
   Application.cpp)
 # The window plays through the player interface alone; the program hands it
