@@ -108,7 +108,7 @@ for file in hour-cbr.mp3 hour-vbr.mp3; do
   unset XDG_CACHE_HOME
   {
     echo
-    echo "Window (QT_QPA_PLATFORM=offscreen), first opening: $(echo "$first" | tr '\n' ';' | sed 's/;$//');" \
+    echo "Window (QT_QPA_PLATFORM=offscreen), first opening: $(echo "$first" | tr '\n' ';' | sed 's/;$//; s/;/; /g');" \
          "opened again: $(echo "$again" | grep 'first overview')."
     echo
   } >> "$report"

@@ -46,6 +46,9 @@ struct TLevelEnvelope {
 // into chunks of a few thousand frames, each decoded by a thread of its
 // own, and the envelope is exactly the one a single decoder from start to
 // end gives, peak for peak, to the last bit (see chunkeddecoding.cpp).
+// Behind damage the file is no longer shared out: the thread that met the
+// damage decodes on to the end (chunkplan.h says why). TLevelCache
+// (levelcache.h) keeps the envelopes between runs.
 //
 // Progress is called on the calling thread about ten times a second of
 // decoding and once more at the end; the envelope it gets grows from the

@@ -36,8 +36,10 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How often Progress hears of the envelope while the decoding goes on.
+// How often Progress hears of the envelope while the decoding goes on, and
+// how often at least the calling thread looks whether it is cancelled.
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+constexpr auto CancelInterval = std::chrono::milliseconds(5);
 
 // The chunks' size when the caller leaves it open: a few for each thread,
 // so that threads that finish first take more; long enough that the
@@ -137,7 +139,7 @@ private:
 
   // The coordinator's alone.
   TLevelEnvelope FWhole;
-  int64_t FReported = -1;
+  int64_t FReported = 0;  // the envelope's samples when Progress last heard of it
   TClock::time_point FNextReport = TClock::now() + ProgressInterval;
 
   std::vector<std::jthread> FThreads;  // last: they go first, once the destructor has told them to
@@ -163,7 +165,7 @@ TLevelEnvelope TChunkedDecoding::Run(int Threads, int64_t ExpectedFrames, TDecod
   Walk();
   std::unique_lock Hold(FLock);
   while (!FFinished && !IsSet(FCancel)) {
-    FNews.wait_for(Hold, ProgressInterval);
+    FNews.wait_for(Hold, CancelInterval);
     Stitch();
     Hold.unlock();
     Report(false);
@@ -249,8 +251,10 @@ void TChunkedDecoding::Decode(TChunk& Chunk)
     bool PastEnd = false, First = true;
     TMpg123Decoder::TFrame Frame;
     for (;;) {
-      if (Stopping(Chunk))
-        return;  // given up: no one waits for its part
+      if (Stopping(Chunk)) {
+        FNews.notify_one();  // a cancelled decoding ends at once
+        return;              // given up: no one waits for its part
+      }
       bool Got = false;
       try {
         Got = Decoder.NextFrame(Frame);

@@ -8,6 +8,8 @@
 //   peak count, damage count (u64 each)
 //   peaks (IEEE 754 single, as u32), damage (Start, End: i64 each)
 //   checksum (u64): FNV-1a over the 8-byte words of all that comes before
+// It is written and read in pieces, so that the envelope is never held
+// twice in memory.
 #include "levelcache.h"
 
 #include "atomicfile.h"
@@ -21,7 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -65,95 +67,120 @@ std::optional<TSourceKey> KeyOf(const std::string& FileName)
                     static_cast<uint64_t>(Info.st_ino)};
 }
 
-uint64_t Fnv1a(const unsigned char* Bytes, size_t Count)
-{
-  uint64_t Hash = 0xcbf29ce484222325ULL;
-  size_t I = 0;
-  for (; I + 8 <= Count; I += 8) {
-    uint64_t Word = 0;
-    std::memcpy(&Word, Bytes + I, 8);
-    Hash = (Hash ^ Word) * 0x100000001b3ULL;
+constexpr uint64_t FnvBasis = 0xcbf29ce484222325ULL;
+constexpr uint64_t FnvPrime = 0x100000001b3ULL;
+
+// FNV-1a over 8-byte words, and over the bytes one by one that make no
+// whole word at the end: the same however the bytes come in.
+class TChecksum {
+public:
+  void Add(const unsigned char* Bytes, size_t Count)
+  {
+    while (Count > 0 && (FCarried > 0 || Count < 8)) {
+      FCarry[FCarried++] = *Bytes++;
+      --Count;
+      if (FCarried == 8)
+        Word(FCarry);
+    }
+    for (; Count >= 8; Bytes += 8, Count -= 8)
+      Word(Bytes);
+    while (Count > 0) {
+      FCarry[FCarried++] = *Bytes++;
+      --Count;
+    }
   }
-  for (; I < Count; ++I)
-    Hash = (Hash ^ Bytes[I]) * 0x100000001b3ULL;
-  return Hash;
-}
+  uint64_t Value() const
+  {
+    uint64_t Hash = FHash;
+    for (size_t I = 0; I < FCarried; ++I)
+      Hash = (Hash ^ FCarry[I]) * FnvPrime;
+    return Hash;
+  }
+
+private:
+  void Word(const unsigned char* Bytes)
+  {
+    uint64_t Value = 0;
+    std::memcpy(&Value, Bytes, 8);
+    FHash = (FHash ^ Value) * FnvPrime;
+    FCarried = 0;
+  }
+
+  uint64_t FHash = FnvBasis;
+  unsigned char FCarry[8] = {};
+  size_t FCarried = 0;
+};
 
 // The entry's name: the path's hash, and the bin size.
 std::string EntryName(const TSourceKey& Key, int64_t SamplesPerBin)
 {
-  const uint64_t Hash = Fnv1a(reinterpret_cast<const unsigned char*>(Key.Path.data()), Key.Path.size());
+  TChecksum Hash;
+  Hash.Add(reinterpret_cast<const unsigned char*>(Key.Path.data()), Key.Path.size());
   char Name[64];
-  std::snprintf(Name, sizeof Name, "%016llx-%lld%s", static_cast<unsigned long long>(Hash),
+  std::snprintf(Name, sizeof Name, "%016llx-%lld%s", static_cast<unsigned long long>(Hash.Value()),
                 static_cast<long long>(SamplesPerBin), EntryExtension);
   return Name;
 }
 
-class TWriter {
+// The bytes of an entry in front of its peaks.
+size_t HeadBytes(const TSourceKey& Key)
+{
+  return sizeof Magic + 4 + 4 + Key.Path.size() + 3 * 8 + 8 + 4 + 8 + 2 * 8;
+}
+
+size_t EntryBytes(const TSourceKey& Key, const TLevelEnvelope& Levels)
+{
+  return HeadBytes(Key) + 4 * Levels.Peak.size() + 16 * Levels.Damage.size() + 8;
+}
+
+// Writes an entry through a buffer of its own to Write, the checksum last.
+class TEntryWriter {
 public:
+  explicit TEntryWriter(std::function<void(const unsigned char*, size_t)> Write) : FWrite(std::move(Write))
+  {
+    FBuffer.reserve(BufferBytes + 64);
+  }
   void Bytes(const void* Data, size_t Count)
   {
     const auto* From = static_cast<const unsigned char*>(Data);
-    FBytes.insert(FBytes.end(), From, From + Count);
+    FBuffer.insert(FBuffer.end(), From, From + Count);
+    if (FBuffer.size() >= BufferBytes)
+      Flush();
   }
-  void U32(uint32_t Value)
+  void U32(uint32_t Value) { Number(Value, 4); }
+  void U64(uint64_t Value) { Number(Value, 8); }
+  void I64(int64_t Value) { Number(static_cast<uint64_t>(Value), 8); }
+  void Finish()
   {
-    for (int I = 0; I < 4; ++I)
-      FBytes.push_back(static_cast<unsigned char>(Value >> (8 * I)));
-  }
-  void U64(uint64_t Value)
-  {
-    for (int I = 0; I < 8; ++I)
-      FBytes.push_back(static_cast<unsigned char>(Value >> (8 * I)));
-  }
-  void I64(int64_t Value) { U64(static_cast<uint64_t>(Value)); }
-  std::vector<unsigned char> Finish()
-  {
-    U64(Fnv1a(FBytes.data(), FBytes.size()));
-    return std::move(FBytes);
+    Flush();
+    const uint64_t Sum = FChecksum.Value();
+    Number(Sum, 8);
+    FWrite(FBuffer.data(), FBuffer.size());
   }
 
 private:
-  std::vector<unsigned char> FBytes;
+  static constexpr size_t BufferBytes = 64 * 1024;
+  void Number(uint64_t Value, int Bytes)
+  {
+    unsigned char Data[8];
+    for (int I = 0; I < Bytes; ++I)
+      Data[I] = static_cast<unsigned char>(Value >> (8 * I));
+    this->Bytes(Data, static_cast<size_t>(Bytes));
+  }
+  void Flush()
+  {
+    FChecksum.Add(FBuffer.data(), FBuffer.size());
+    FWrite(FBuffer.data(), FBuffer.size());
+    FBuffer.clear();
+  }
+
+  std::function<void(const unsigned char*, size_t)> FWrite;
+  std::vector<unsigned char> FBuffer;
+  TChecksum FChecksum;
 };
 
-// Reads what TWriter wrote; a read past the end leaves it failed.
-class TReader {
-public:
-  explicit TReader(const std::vector<unsigned char>& Bytes) : FBytes(Bytes) {}
-  bool Failed() const { return FFailed; }
-  size_t Left() const { return FBytes.size() - FAt; }
-  bool Take(void* Data, size_t Count)
-  {
-    if (FFailed || Count > Left())
-      return !(FFailed = true);
-    std::memcpy(Data, FBytes.data() + FAt, Count);
-    FAt += Count;
-    return true;
-  }
-  uint64_t U(int Bytes)
-  {
-    unsigned char Data[8] = {};
-    if (!Take(Data, static_cast<size_t>(Bytes)))
-      return 0;
-    uint64_t Value = 0;
-    for (int I = Bytes - 1; I >= 0; --I)
-      Value = Value << 8 | Data[I];
-    return Value;
-  }
-  uint32_t U32() { return static_cast<uint32_t>(U(4)); }
-  uint64_t U64() { return U(8); }
-  int64_t I64() { return static_cast<int64_t>(U(8)); }
-
-private:
-  const std::vector<unsigned char>& FBytes;
-  size_t FAt = 0;
-  bool FFailed = false;
-};
-
-std::vector<unsigned char> Encode(const TSourceKey& Key, const TLevelEnvelope& Levels)
+void WriteEntry(TEntryWriter& Entry, const TSourceKey& Key, const TLevelEnvelope& Levels)
 {
-  TWriter Entry;
   Entry.Bytes(Magic, sizeof Magic);
   Entry.U32(FormatVersion);
   Entry.U32(static_cast<uint32_t>(Key.Path.size()));
@@ -172,29 +199,66 @@ std::vector<unsigned char> Encode(const TSourceKey& Key, const TLevelEnvelope& L
     Entry.I64(Damage.Start);
     Entry.I64(Damage.End);
   }
-  return Entry.Finish();
+  Entry.Finish();
 }
+
+// Reads what TEntryWriter wrote, Left bytes in all; a read past them, or one
+// that fails, leaves it failed.
+class TEntryReader {
+public:
+  TEntryReader(std::istream& Stream, uint64_t Bytes) : FStream(Stream), FLeft(Bytes) {}
+  bool Failed() const { return FFailed; }
+  uint64_t Left() const { return FLeft; }
+  bool Take(void* Data, size_t Count, bool Summed = true)
+  {
+    if (FFailed || Count > FLeft || !FStream.read(static_cast<char*>(Data), static_cast<std::streamsize>(Count)))
+      return !(FFailed = true);
+    FLeft -= Count;
+    if (Summed)
+      FChecksum.Add(static_cast<const unsigned char*>(Data), Count);
+    return true;
+  }
+  uint64_t Number(int Bytes, bool Summed = true)
+  {
+    unsigned char Data[8] = {};
+    if (!Take(Data, static_cast<size_t>(Bytes), Summed))
+      return 0;
+    uint64_t Value = 0;
+    for (int I = Bytes - 1; I >= 0; --I)
+      Value = Value << 8 | Data[I];
+    return Value;
+  }
+  uint32_t U32() { return static_cast<uint32_t>(Number(4)); }
+  uint64_t U64() { return Number(8); }
+  int64_t I64() { return static_cast<int64_t>(Number(8)); }
+  // The checksum stored last agrees with the bytes before it.
+  bool Whole() { return Number(8, false) == FChecksum.Value() && !FFailed && FLeft == 0; }
+
+private:
+  std::istream& FStream;
+  uint64_t FLeft;
+  bool FFailed = false;
+  TChecksum FChecksum;
+};
 
 // The envelope an entry holds, if it is one of this file in these bins,
 // whole and as DecodeLevels makes them.
-std::optional<TLevelEnvelope> Decode(const std::vector<unsigned char>& Bytes, const TSourceKey& Key,
-                                     int64_t SamplesPerBin)
+std::optional<TLevelEnvelope> ReadEntry(const fs::path& Path, const TSourceKey& Key, int64_t SamplesPerBin)
 {
-  if (Bytes.size() < sizeof(uint64_t))
+  std::error_code Error;
+  const uintmax_t Size = fs::file_size(Path, Error);
+  if (Error || Size > LargestEntry)
     return std::nullopt;
-  const size_t Body = Bytes.size() - sizeof(uint64_t);
-  uint64_t Checksum = 0;
-  for (size_t I = Bytes.size(); I > Body; --I)
-    Checksum = Checksum << 8 | Bytes[I - 1];
-  if (Checksum != Fnv1a(Bytes.data(), Body))
-    return std::nullopt;
-
-  TReader Entry(Bytes);
+  std::ifstream File(Path, std::ios::binary);
+  TEntryReader Entry(File, Size);
   char Start[sizeof Magic];
   if (!Entry.Take(Start, sizeof Start) || std::memcmp(Start, Magic, sizeof Magic) != 0 || Entry.U32() != FormatVersion)
     return std::nullopt;
   TSourceKey Kept;
-  Kept.Path.resize(std::min<size_t>(Entry.U32(), Entry.Left()));
+  const uint32_t PathBytes = Entry.U32();
+  if (PathBytes > Entry.Left())
+    return std::nullopt;
+  Kept.Path.resize(PathBytes);
   Entry.Take(Kept.Path.data(), Kept.Path.size());
   Kept.Size = Entry.I64();
   Kept.Modified = Entry.I64();
@@ -208,11 +272,18 @@ std::optional<TLevelEnvelope> Decode(const std::vector<unsigned char>& Bytes, co
   if (Entry.Failed() || !(Kept == Key) || Levels.SamplesPerBin != SamplesPerBin || Levels.SampleRate <= 0 ||
       Levels.SampleCount <= 0 ||
       Peaks != static_cast<uint64_t>((Levels.SampleCount + SamplesPerBin - 1) / SamplesPerBin) ||
-      Entry.Left() != Peaks * 4 + Damages * 16 + sizeof(uint64_t))
+      Entry.Left() != Peaks * 4 + Damages * 16 + 8)
     return std::nullopt;
+  // The peaks straight into their place, then from little-endian.
   Levels.Peak.resize(Peaks);
+  if (!Entry.Take(Levels.Peak.data(), Peaks * 4))
+    return std::nullopt;
   for (float& Peak : Levels.Peak) {
-    Peak = std::bit_cast<float>(Entry.U32());
+    uint32_t Bits = 0;
+    std::memcpy(&Bits, &Peak, 4);
+    if constexpr (std::endian::native == std::endian::big)
+      Bits = (Bits >> 24) | ((Bits >> 8) & 0xff00) | ((Bits << 8) & 0xff0000) | (Bits << 24);
+    Peak = std::bit_cast<float>(Bits);
     if (!(Peak >= 0.0f && Peak <= 1.0f))
       return std::nullopt;
   }
@@ -225,21 +296,9 @@ std::optional<TLevelEnvelope> Decode(const std::vector<unsigned char>& Bytes, co
       return std::nullopt;
     Behind = Damage.Start;
   }
+  if (!Entry.Whole())
+    return std::nullopt;
   return Levels;
-}
-
-std::optional<std::vector<unsigned char>> ReadEntry(const fs::path& Path)
-{
-  std::error_code Error;
-  const uintmax_t Size = fs::file_size(Path, Error);
-  if (Error || Size > LargestEntry)
-    return std::nullopt;
-  std::ifstream File(Path, std::ios::binary);
-  std::vector<unsigned char> Bytes(static_cast<size_t>(Size));
-  if (!File.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size())) ||
-      File.peek() != std::ifstream::traits_type::eof())
-    return std::nullopt;
-  return Bytes;
 }
 
 bool EndsWith(const std::string& Text, const std::string& End)
@@ -286,15 +345,15 @@ void Trim(const fs::path& Folder, int64_t MaxBytes)
 // Keeps the levels; a folder that cannot take them is left as it is.
 void Keep(const fs::path& Folder, int64_t MaxBytes, const TSourceKey& Key, const TLevelEnvelope& Levels)
 {
-  const std::vector<unsigned char> Bytes = Encode(Key, Levels);
-  if (Bytes.size() > static_cast<size_t>(MaxBytes))
+  if (EntryBytes(Key, Levels) > static_cast<size_t>(MaxBytes))
     return;
   try {
     std::error_code Error;
     fs::create_directories(Folder, Error);
-    trimbrook::TAtomicFile Entry(Utf8Name(Folder / EntryName(Key, Levels.SamplesPerBin)));
-    Entry.Stream().WriteExact(Bytes.data(), Bytes.size());
-    Entry.Commit(true);
+    trimbrook::TAtomicFile File(Utf8Name(Folder / EntryName(Key, Levels.SamplesPerBin)));
+    TEntryWriter Entry([&](const unsigned char* Bytes, size_t Count) { File.Stream().WriteExact(Bytes, Count); });
+    WriteEntry(Entry, Key, Levels);
+    File.Commit(true);
     Trim(Folder, MaxBytes);
   } catch (const std::exception&) {
     // Not kept: the next time the file is decoded again.
@@ -311,10 +370,7 @@ std::optional<TLevelEnvelope> TLevelCache::Find(const std::string& FileName, int
   if (!Key || SamplesPerBin <= 0)
     return std::nullopt;
   const fs::path Path = NativePath(FFolder) / EntryName(*Key, SamplesPerBin);
-  const std::optional<std::vector<unsigned char>> Bytes = ReadEntry(Path);
-  if (!Bytes)
-    return std::nullopt;
-  std::optional<TLevelEnvelope> Levels = Decode(*Bytes, *Key, SamplesPerBin);
+  std::optional<TLevelEnvelope> Levels = ReadEntry(Path, *Key, SamplesPerBin);
   if (Levels) {
     // Read now: kept the longest when the cache is trimmed.
     std::error_code Error;

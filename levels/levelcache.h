@@ -27,9 +27,9 @@
 //   entry, whatever happens meanwhile. Two programs that keep levels in the
 //   same folder at once each read whole entries; the last one written wins.
 // - An entry that is not one (cut short, changed by hand, written by
-//   another version of the program or another kind of machine, of another
-//   file whose path has the same short name) is passed over as if it were
-//   not there, and replaced by the next decoding of the file.
+//   another version of the program, of another file whose path has the
+//   same short name) is passed over as if it were not there, and replaced
+//   by the next decoding of the file.
 // - All entries together take at most MaxBytes: once more are kept, those
 //   read or written longest ago are removed, down to the bound.
 // - The cache only saves time: where its folder cannot be made, read or

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -184,28 +186,33 @@ TEST_F(LevelCache, KeepsToItsBoundDroppingWhatWasUsedLongestAgo)
   EXPECT_EQ(Entries(Small).size(), size_t(2));
 }
 
-// Writers at once (threads here, with a cache each, as two programs would
-// have) each find whole entries or none, and leave one whole entry behind.
-TEST_F(LevelCache, WritersAtOnceLeaveWholeEntries)
+// Two programs that keep the same file's levels at once, again and again,
+// each removing the entry in between: each finds a whole entry or none, and
+// one whole entry is left.
+TEST_F(LevelCache, TwoProgramsAtOnceLeaveWholeEntries)
 {
-  std::atomic<int> Wrong = 0;
-  std::vector<std::jthread> Writers;
-  for (int I = 0; I < 4; ++I)
-    Writers.emplace_back([&] {
-      const TLevelCache Cache(FCache.Folder());
-      for (int Round = 0; Round < 5; ++Round) {
-        // Gone again, so that the next Levels decodes and writes it anew.
-        std::error_code Error;
-        for (const auto& Item : fs::directory_iterator(Cache.Folder(), Error))
-          fs::remove(Item.path(), Error);
-        if (!Same(Cache.Levels(FSong, Bin), FDecoded))
-          ++Wrong;
-        if (const auto Kept = Cache.Find(FSong, Bin); Kept && !Same(*Kept, FDecoded))
-          ++Wrong;
-      }
-    });
-  Writers.clear();
-  EXPECT_EQ(Wrong, 0);
+  const auto Work = [&] {
+    const TLevelCache Cache(FCache.Folder());
+    int Wrong = 0;
+    for (int Round = 0; Round < 6; ++Round) {
+      std::error_code Error;
+      for (const auto& Item : fs::directory_iterator(Cache.Folder(), Error))
+        fs::remove(Item.path(), Error);
+      if (!Same(Cache.Levels(FSong, Bin), FDecoded))
+        ++Wrong;
+      if (const auto Kept = Cache.Find(FSong, Bin); Kept && !Same(*Kept, FDecoded))
+        ++Wrong;
+    }
+    return Wrong;
+  };
+  const pid_t Other = fork();
+  ASSERT_GE(Other, 0);
+  if (Other == 0)
+    _exit(Work());
+  EXPECT_EQ(Work(), 0);
+  int Status = 0;
+  ASSERT_EQ(waitpid(Other, &Status, 0), Other);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   EXPECT_EQ(Entries(FCache).size(), size_t(1));
   EXPECT_TRUE(FCache.Find(FSong, Bin));
 }
