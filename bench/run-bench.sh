@@ -1,6 +1,6 @@
 #!/bin/sh
-# Cutting speed of trimbrook-cut, side by side in one hyperfine run with a
-# plain byte copy of the same bytes (cp, and dd conv=fsync, which like the
+# Cutting speed of trimbrook-cut, in paired runs (bench/paired-runs.sh) with
+# a plain byte copy of the same bytes (cp, and dd conv=fsync, which like the
 # cutter has its output on disk before it ends), on a generated 1-hour
 # 320 kb/s file, a 1-hour VBR file and a 16-hour (> 2 GiB) file; the analysis
 # of a file with 100 MB of 0xFF bytes before its audio; peak memory; the
@@ -12,6 +12,8 @@
 #                          (default $TRIMBROOK_BENCH_DATA, else /tmp/trimbrook-bench)
 #     BENCH_BUILD          build folder (default build-bench)
 #     BENCH_RESULTS        report file (default bench/results.md)
+#     BENCH_ROUNDS         paired rounds per cut (default 15)
+#     BENCH_COMPARE        another build's trimbrook-cut, run beside this one
 #
 # Needs hyperfine, ffmpeg, lame and GNU time (see bench/README.md).
 set -eu
@@ -23,6 +25,8 @@ export TRIMBROOK_BENCH_DATA="$data"
 
 # The 16-hour file is this many 1-hour encodes: 16 x 144 MB = 2.3 GB > 2 GiB.
 big_hours=16
+rounds=${BENCH_ROUNDS:-15}
+compare=${BENCH_COMPARE:-}
 
 for tool in hyperfine ffmpeg ffprobe lame /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (see bench/README.md)" >&2; exit 1; }
@@ -79,22 +83,6 @@ duration_of() { ffprobe -v error -show_entries format=duration -of default=nw=1:
 mb() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 report() { printf '%s\n' "$@" >>"$results"; }
 
-# One table row per command: wall time (mean ± σ) and its ratio to the
-# BASELINE command; then the CPU time (user + system), which a busy machine
-# disturbs less, and its ratio to cp's.
-csv_to_rows() { # CSV BASELINE
-  awk -F, -v base="$2" '
-    NR == 1 { next }
-    { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; cpu[NR] = $5 + $6 }
-    $1 == "cp" { cp_cpu = $5 + $6 }
-    $1 == base { baseline = $2 }
-    END {
-      for (i = 2; i <= NR; i++)
-        printf "| %s | %.1f ± %.1f | %.2f× | %.1f | %.2f× |\n", name[i], mean[i] * 1000, sd[i] * 1000,
-          mean[i] / baseline, cpu[i] * 1000, cpu[i] / cp_cpu
-    }' "$1"
-}
-
 # Cutting START..END seconds of FILE, beside byte copies of as many bytes as
 # the cut writes from the same place in the source. A BASELINE other than
 # "dd conv=fsync" is a copy that first reads the bytes in front as well, as
@@ -108,19 +96,18 @@ compare_cuts() { # TITLE FILE START END BASELINE
   dd if="$file" of="$out/chunk.bin" bs=1M iflag=skip_bytes,count_bytes skip="$offset" \
     count="$bytes" status=none
   synced_dd="dd if=$file of=$out/cut-dd.bin bs=1M iflag=skip_bytes,count_bytes skip=$offset count=$bytes conv=fsync status=none"
-  set -- "dd conv=fsync" "$synced_dd"
-  [ "$baseline" = "dd conv=fsync" ] || set -- "$@" "$baseline" "sh -c 'head -c $offset $file >/dev/null && $synced_dd'"
+  if [ "$baseline" = "dd conv=fsync" ]; then
+    set -- "dd conv=fsync" "$synced_dd"
+  else
+    set -- "$baseline" "sh -c 'head -c $offset $file >/dev/null && $synced_dd'"
+  fi
+  set -- "$@" "trimbrook-cut" "$cut cut $file $start $end $out/cut-tb.mp3"
+  [ -z "$compare" ] || set -- "$@" "trimbrook-cut (compared build)" "$compare cut $file $start $end $out/cut-tb.mp3"
+  set -- "$@" cp "cp $out/chunk.bin $out/cut-cp.bin"
   echo "bench: $title"
-  hyperfine --shell=none --warmup 2 --min-runs 10 --max-runs 40 --style basic \
-    --prepare "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin" \
-    --export-csv "$out/run.csv" \
-    -n "trimbrook-cut" "$cut cut $file $start $end $out/cut-tb.mp3" \
-    -n cp "cp $out/chunk.bin $out/cut-cp.bin" \
-    -n "$1" "$2" ${3+-n "$3" "$4"} \
-    >"$out/hyperfine.log" 2>&1 || { cat "$out/hyperfine.log" >&2; exit 1; }
-  report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written, from byte $offset on." "" \
-    "| Command | Wall [ms] | × $baseline | CPU [ms] | CPU × cp |" "|---|---:|---:|---:|---:|"
-  csv_to_rows "$out/run.csv" "$baseline" >>"$results"
+  report "### $title" "" "Segment: $start s to $end s, $(mb "$bytes") written, from byte $offset on; $rounds paired rounds." "" \
+    "| Command | Wall [ms] | × $baseline (lowest–highest) | CPU [ms] |" "|---|---:|---:|---:|"
+  "$repo/bench/paired-runs.sh" "$rounds" "rm -f $out/cut-tb.mp3 $out/cut-cp.bin $out/cut-dd.bin" "$@" >>"$results"
   report ""
   rm -f "$out"/*
 }
@@ -135,8 +122,9 @@ report "# Benchmark results" "" \
   "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)," \
   "$(df -T "$data" | awk 'NR == 2 { print $2 }') file system. Date: $(date -u '+%Y-%m-%d %H:%M UTC'). Tools: $(hyperfine --version)." \
-  "Every command warm (page cache filled by warm-up runs), output to the same disk as the source." \
-  "Load average when the run began: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the wall times)." \
+  "Every command warm (page cache filled by a warm-up round), output to the same disk as the source." \
+  "Load average when the run began: $(cut -d' ' -f1-3 /proc/loadavg). Each round runs every command once, one after" \
+  "the other; the ratios are the medians of the rounds' own ratios." \
   "Files: $(basename "$hour") $(mb "$(size_of "$hour")"), $(basename "$hour_vbr") $(mb "$(size_of "$hour_vbr")")," \
   "$(basename "$big") $(mb "$(size_of "$big")") ($big_hours h, > 2 GiB)." ""
 
@@ -161,7 +149,7 @@ echo "bench: peak memory"
 report "## Peak memory (GNU time, maximum resident set size)" "" \
   "| Command | 1 h file | $big_hours h file (> 2 GiB) |" "|---|---:|---:|"
 big_mid=$((big_end / 2 - 300))
-report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3") MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3") MB |"
+report "| trimbrook-cut cut, 10 min from the middle | $(peak_rss "$cut" cut "$hour" 1500 2100 "$out/m.mp3" --overwrite) MB | $(peak_rss "$cut" cut "$big" $big_mid $((big_mid + 600)) "$out/m.mp3" --overwrite) MB |"
 report "| trimbrook-cut info | $(peak_rss "$cut" info "$hour") MB | $(peak_rss "$cut" info "$big") MB |"
 report ""
 rm -f "$out"/*

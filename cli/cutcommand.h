@@ -1,5 +1,4 @@
-// trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]
-// trimbrook-cut info FILE
+// trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,10 +7,8 @@
 struct TCutArgs {
   std::string File, Start, End, Target;
   bool CopyTags = false, FramesOnly = false;
+  bool Overwrite = false;
 };
 
 CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args);
 int RunCut(const TCutArgs& Args);
-
-CLI::App* AddInfoCommand(CLI::App& App, std::string& File);
-int RunInfo(const std::string& File);

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "filename.h"
+#include "standardinput.h"
+#include "timeparse.h"
 
 using trimbrook::NativePath;
 using trimbrook::Utf8Name;
@@ -24,6 +26,25 @@ std::string PieceCountFault(const std::string& Text)
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
   if (Error != std::errc() || End != Text.data() + Text.size() || Count < 1)
     return "needs a whole number of pieces, 1 or more, not '" + Text + "'";
+  return {};
+}
+
+std::string PieceLengthFault(const std::string& Text)
+{
+  try {
+    const TCutTime Length = ParseCutTime(Text);
+    if (Length.ToEnd || Length.Seconds <= 0)
+      return "needs a length of more than nothing, not '" + Text + "'";
+  } catch (const ETimeError& Error) {
+    return Error.what();
+  }
+  return {};
+}
+
+std::string NamedFileFault(const std::string& File)
+{
+  if (File == StandardStreamName)
+    return "needs a file with a name, not standard input: save it to a file first";
   return {};
 }
 

@@ -8,6 +8,13 @@
 // --count: a whole number of pieces, 1 or more.
 std::string PieceCountFault(const std::string& Text);
 
+// --every: a length of more than nothing (a time, but not 'end').
+std::string PieceLengthFault(const std::string& Text);
+
+// FILE of the commands that read their files by name (their tags, their
+// levels, their names for the pieces): not "-", standard input.
+std::string NamedFileFault(const std::string& File);
+
 // --threshold: a level in dBFS a file can have, -150 to 0.
 std::string ThresholdFault(const std::string& Text);
 

@@ -8,11 +8,13 @@
 
 #include "audiolevels.h"
 #include "dryrun.h"
+#include "existingfiles.h"
 #include "filename.h"
 #include "mp3cut.h"
 #include "optionchecks.h"
 #include "outputfolder.h"
 #include "piecetags.h"
+#include "planjson.h"
 #include "printable.h"
 #include "shortpiece.h"
 #include "signalcleanup.h"
@@ -20,7 +22,6 @@
 #include "splitwriter.h"
 #include "usage.h"
 
-using trimbrook::ETargetExists;
 using trimbrook::NativePath;
 using trimbrook::TakePendingCleanupSignal;
 using trimbrook::TCleanupSignalsHeld;
@@ -124,7 +125,7 @@ TSplitPlan MakePlan(const TSplitArgs& Args, const TSourceClock& Clock, TProgress
   const size_t Found = InnerSilences(Silences, Clock);
   if (Found == 0)
     throw std::runtime_error("No silence " + SilenceRule(Args) + " found inside the audio; nothing was written");
-  std::printf("Found %zu silence%s %s\n", Found, Found == 1 ? "" : "s", SilenceRule(Args).c_str());
+  std::fprintf(stderr, "Found %zu silence%s %s\n", Found, Found == 1 ? "" : "s", SilenceRule(Args).c_str());
   return PlanAtSilences(Silences, Args.TrimSilence, Clock);
 }
 
@@ -171,7 +172,7 @@ TPieceTags TagsOf(const TSplitPlan& Plan, const TPlannedPiece& Piece, int32_t Sa
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
 {
   auto* Split = App.add_subcommand("split", "Split one file into many pieces that play the source gaplessly in a row");
-  Split->add_option("FILE", Args.File, "The MP3 file to split")->required()->type_name("");
+  Split->add_option("FILE", Args.File, "The MP3 file to split")->required()->check(NamedFileFault)->type_name("");
   auto* Cue =
       Split->add_option("--cue", Args.CueSheet, "Tracks from a cue sheet (each from its INDEX 01)")->type_name("SHEET");
   auto* Tracks = Split
@@ -179,6 +180,7 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
                                   "Tracks from a text file: one 'START [TITLE]' or 'START - END [TITLE]' a line")
                      ->type_name("LIST");
   auto* Every = Split->add_option("--every", Args.Every, "Pieces of this length (the last one is the rest)")
+                    ->check(PieceLengthFault)
                     ->type_name("DURATION");
   auto* Count = Split->add_option("--count", Args.Count, "This many pieces of equal length")
                     ->check(PieceCountFault)
@@ -208,7 +210,8 @@ CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args)
   Split->add_flag("--tags", Args.CopyTags, "Give every piece the source's ID3v2 tags too (its picture included)");
   Split->add_flag("--id3v23", Args.Id3v23, "Write ID3v2.3 tags for old players (default ID3v2.4)");
   Split->add_flag("--overwrite", Args.Overwrite, "Replace files that have a piece's name");
-  Split->add_flag("--dry-run", Args.DryRun, "Print the planned pieces and write nothing");
+  auto* DryRun = Split->add_flag("--dry-run", Args.DryRun, "Print the planned pieces and write nothing");
+  Split->add_flag("--json", Args.Json, "Print the plan as JSON, one object a line, one line a piece")->needs(DryRun);
   Split->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Examples:\n"
                 "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                 "  trimbrook-cut split book.mp3 --every 10:00 --name \"{source} part {n}\"\n"
@@ -228,7 +231,9 @@ int RunSplit(const TSplitArgs& Args)
   const std::string Folder = OutputFolder(Args);
   const auto Pieces = NamePieces(Plan, Args, Folder);
   if (Args.DryRun) {
-    std::fputs(PlanTable(Pieces, Clock.SampleRate).c_str(), stdout);
+    const std::string Listing =
+        Args.Json ? PlanJsonLines(Pieces, Clock.SampleRate, Folder) : PlanTable(Pieces, Clock.SampleRate);
+    std::fputs(Listing.c_str(), stdout);
     return 0;
   }
 
@@ -238,8 +243,7 @@ int RunSplit(const TSplitArgs& Args)
     Jobs.push_back({Piece.Start, Piece.End, Piece.FileName, Tagger.Render(TagsOf(Plan, Piece, Clock.SampleRate))});
   if (!Args.Overwrite)
     if (const std::string Taken = FirstTakenName(Folder, Jobs); !Taken.empty())
-      throw ETargetExists(Taken,
-                          "File \"" + Taken + "\" already exists; nothing was written (--overwrite replaces it)");
+      throw TargetExists(Taken, "choose another --out or --name");
   const TOutputFolder Out(Folder);
   TSplitWriter Writer(Source, Folder, Args.Overwrite);
   const int64_t Bytes = Writer.Write(Jobs, Progress);
@@ -250,14 +254,13 @@ int RunSplit(const TSplitArgs& Args)
   Writer.Commit();
   for (const auto& Job : Jobs) {
     const std::string Path = Utf8Name(NativePath(Folder) / NativePath(Job.Name));
-    std::printf("Wrote %s\n", Printable(Path).c_str());
+    std::fprintf(stderr, "Wrote %s\n", Printable(Path).c_str());
     TCutRequest Request;
     Request.Start = Job.Start;
     Request.End = Job.End;
     WarnAboutFfmpegLeadIn(Source, Request, Path);
   }
-  std::printf("%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
-  std::fflush(stdout);
+  std::fprintf(stderr, "%zu pieces, %.1f MB\n", Jobs.size(), static_cast<double>(Bytes) / 1e6);
   while (TakePendingCleanupSignal() != 0) {
   }
   return 0;

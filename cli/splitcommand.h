@@ -1,6 +1,6 @@
 // trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION |
 //   --count N | --at-silences) [--out DIR] [--name TEMPLATE] [--tags]
-//   [--id3v23] [--overwrite] [--dry-run]
+//   [--id3v23] [--overwrite] [--dry-run [--json]]
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -17,6 +17,7 @@ struct TSplitArgs {
   double ThresholdDbfs = -50.0;
   std::string OutDir, NameTemplate = DefaultNameTemplate;
   bool CopyTags = false, Id3v23 = false, Overwrite = false, DryRun = false;
+  bool Json = false;  // the dry run's plan as JSON
 };
 
 CLI::App* AddSplitCommand(CLI::App& App, TSplitArgs& Args);

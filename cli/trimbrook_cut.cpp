@@ -1,10 +1,12 @@
 // trimbrook-cut: the MP3 engine for scripts and batch work.
-//   trimbrook-cut info FILE
-//   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]
+//   trimbrook-cut info FILE... [--json]
+//   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]
 //   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences) [options]
 //   trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]
+//   trimbrook-cut --version
 // Exit status: 0 done, 1 failed (the message says why), 2 a command line
-// it cannot follow.
+// it cannot follow. What it found or plans goes to stdout, what it did and
+// what went wrong to stderr.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "cutcommand.h"
+#include "infocommand.h"
 #include "mp3cut.h"
 #include "names.h"
 #include "printable.h"
@@ -20,6 +23,7 @@
 #include "timeparse.h"
 #include "trimcommand.h"
 #include "usage.h"
+#include "version.h"
 
 using trimbrook::EInterrupted;
 
@@ -27,25 +31,37 @@ namespace {
 
 constexpr const char* Usage =
     "Usage:\n"
-    "  trimbrook-cut info FILE\n"
-    "  trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only]\n"
+    "  trimbrook-cut info FILE... [--json]\n"
+    "  trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]\n"
     "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences)\n"
-    "                [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run]\n"
+    "                [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run [--json]]\n"
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
-    "  trimbrook-cut COMMAND --help\n";
+    "                [--overwrite]\n"
+    "  trimbrook-cut COMMAND --help\n"
+    "  trimbrook-cut --version\n";
 
 constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fraction (12.345), or end (the end of\n"
                                "the audio). Cuts are sample-exact: the pieces of a split, played one after the\n"
                                "other by a gapless player, play exactly the source.\n"
+                               "Files: - as the FILE of info or cut reads standard input, kept in an unnamed\n"
+                               "temporary file since the analysis seeks; - as the TARGET of cut writes to\n"
+                               "standard output. cut, split and trim refuse to write over an existing file,\n"
+                               "and write nothing, unless --overwrite.\n"
+                               "Output: what info finds and what --dry-run plans go to standard output (--json\n"
+                               "for scripts); what was written, warnings and errors to standard error.\n"
+                               "Exit status: 0 done, 1 failed (the message says why), 2 a command line it\n"
+                               "cannot follow (the message says what is wrong, then the usage).\n"
                                "Examples:\n"
                                "  trimbrook-cut cut song.mp3 1:00 1:30.5 part.mp3 --tags\n"
                                "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                                "  trimbrook-cut split book.mp3 --every 10:00\n"
                                "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
-                               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8";
+                               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
+                               "  trimbrook-cut info --json *.mp3 | jq -r '[.path, .duration_text] | @tsv'\n"
+                               "  cat song.mp3 | trimbrook-cut cut - 0:10 0:20 - | mpg123 -";
 
 struct TArguments {
-  std::string InfoFile;
+  TInfoArgs Info;
   TCutArgs Cut;
   TSplitArgs Split;
   TTrimArgs Trim;
@@ -64,8 +80,9 @@ int Run(int argc, char** argv)
   CLI::App App("trimbrook-cut: cuts MP3 files without re-encoding them.", "trimbrook-cut");
   App.footer(std::string(Usage) + "\n" + Footer);
   App.require_subcommand(1);
+  App.set_version_flag("--version", VersionText(), "Show the version and the libraries it runs with");
   TArguments Args;
-  auto* Info = AddInfoCommand(App, Args.InfoFile);
+  auto* Info = AddInfoCommand(App, Args.Info);
   auto* Cut = AddCutCommand(App, Args.Cut);
   auto* Split = AddSplitCommand(App, Args.Split);
   auto* Trim = AddTrimCommand(App, Args.Trim);
@@ -79,15 +96,15 @@ int Run(int argc, char** argv)
     return Usage2("Unknown command: " + Command);
   try {
     App.parse(argc, argv);
-  } catch (const CLI::CallForHelp& Help) {
-    return App.exit(Help);
+  } catch (const CLI::Success& HelpOrVersion) {
+    return App.exit(HelpOrVersion);
   } catch (const CLI::ParseError& Error) {
     return Usage2(Error.what(), Command.starts_with("-") ? std::string() : Command);
   }
 
   try {
     if (Info->parsed())
-      return RunInfo(Args.InfoFile);
+      return RunInfo(Args.Info);
     if (Cut->parsed())
       return RunCut(Args.Cut);
     if (Split->parsed())

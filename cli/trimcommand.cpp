@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
+#include "existingfiles.h"
 #include "filename.h"
 #include "mp3cut.h"
 #include "optionchecks.h"
@@ -56,9 +58,6 @@ std::filesystem::path TargetOf(const std::string& File, const std::string& OutDi
 int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& Stretch)
 {
   const auto Target = TargetOf(File, Args.OutDir);
-  std::error_code Error;
-  if (std::filesystem::equivalent(NativePath(File), Target, Error))
-    throw std::runtime_error("the piece would replace the file itself; give another --out");
   TMp3Source Source(File);
   TCutRequest Request;
   Request.Start = Stretch.Start ? Source.SampleAt(Stretch.Start->Seconds) : 0;
@@ -72,10 +71,34 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
     throw std::runtime_error(Message);
   }
   Request.IncludeTags = Args.CopyTags;
-  Request.Mode = TTargetMode::KeepExisting;
+  Request.Mode = Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
   const int64_t Bytes = Source.Cut(Request, Utf8Name(Target));
   WarnAboutFfmpegLeadIn(Source, Request, Utf8Name(Target));
   return Bytes;
+}
+
+constexpr const char* OtherFolder = "choose another --out";
+
+// Before anything is written: no file trimmed into itself, no two into one
+// name, and no name taken unless --overwrite.
+void CheckTargets(const TTrimArgs& Args)
+{
+  std::map<std::filesystem::path, std::string> Sources;  // target -> file
+  for (const auto& File : Args.Files) {
+    const auto Target = TargetOf(File, Args.OutDir);
+    std::error_code Error;
+    if (std::filesystem::equivalent(NativePath(File), Target, Error))
+      throw std::runtime_error("\"" + File + "\": the piece would replace the file itself; nothing was written (" +
+                               OtherFolder + ")");
+    if (const auto [Other, Fresh] = Sources.emplace(Target, File); !Fresh)
+      throw std::runtime_error("\"" + Other->second + "\" and \"" + File + "\" would both be trimmed into \"" +
+                               Utf8Name(Target) + "\"; nothing was written");
+  }
+  if (Args.Overwrite)
+    return;
+  for (const auto& File : Args.Files)
+    if (const std::string Target = Utf8Name(TargetOf(File, Args.OutDir)); NameTaken(Target))
+      throw TargetExists(Target, OtherFolder);
 }
 
 }  // namespace
@@ -83,7 +106,7 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
 CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
 {
   auto* Trim = App.add_subcommand("trim", "Cut the same stretch from every file, each into DIR under its own name");
-  Trim->add_option("FILE", Args.Files, "The MP3 files")->required()->type_name("");
+  Trim->add_option("FILE", Args.Files, "The MP3 files")->required()->check(NamedFileFault)->type_name("");
   Trim->add_option("--out", Args.OutDir, "Folder of the trimmed files (never the sources' own)")
       ->required()
       ->check(OutFolderFault)
@@ -94,21 +117,25 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
   Trim->add_option("--start", Args.Start, "Start here")->excludes(DropStart)->type_name("TIME");
   Trim->add_option("--end", Args.End, "End here (a time, or end)")->excludes(DropEnd)->type_name("TIME");
   Trim->add_flag("--tags", Args.CopyTags, "Keep each file's ID3v2 and ID3v1 tags");
+  Trim->add_flag("--overwrite", Args.Overwrite, "Replace files in DIR that have a trimmed file's name");
   Trim->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Example, an intro of 12 s and an outro\n"
                "of 8 s left out of every episode:\n"
-               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8");
+               "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
+               "A file in DIR that has a trimmed file's name is kept and the run refused, unless\n"
+               "--overwrite.");
   return Trim;
 }
 
 int RunTrim(const TTrimArgs& Args)
 {
   const TStretch Stretch = StretchOf(Args);
+  CheckTargets(Args);
   const TOutputFolder Out(Args.OutDir);  // gone again if no file was trimmed into it
   int Failed = 0;
   for (const auto& File : Args.Files) {
     try {
       TrimOne(File, Args, Stretch);
-      std::printf("Wrote %s\n", Printable(Utf8Name(TargetOf(File, Args.OutDir))).c_str());
+      std::fprintf(stderr, "Wrote %s\n", Printable(Utf8Name(TargetOf(File, Args.OutDir))).c_str());
     } catch (const std::exception& Error) {
       std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
                    Printable(Error.what()).c_str());

@@ -7,11 +7,7 @@
 
 #ifdef _WIN32
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::min and std::max usable
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -144,10 +140,28 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
 
 TFileStream::TFileStream(TNativeHandle Handle, const std::string& ShownName) : FHandle(Handle), FName(ShownName) {}
 
+TFileStream TFileStream::ForReading(TNativeHandle Handle, const std::string& ShownName)
+{
+  TFileStream Stream(Handle, ShownName);
+  if (!Stream.IsRegularFile())
+    throw OpenFailure(ShownName, "Not a regular file");
+  return Stream;
+}
+
 TFileStream::~TFileStream()
 {
   if (FHandle != INVALID_HANDLE_VALUE)
     CloseHandle(FHandle);
+}
+
+TFileStream::TNativeHandle TFileStream::Release()
+{
+  return std::exchange(FHandle, INVALID_HANDLE_VALUE);
+}
+
+bool TFileStream::IsRegularFile() const
+{
+  return GetFileType(FHandle) == FILE_TYPE_DISK;
 }
 
 TFileStream::TFileStream(TFileStream&& Other) noexcept
@@ -236,11 +250,6 @@ void TFileStream::Sync()
     throw SyncFailure(FName);
 }
 
-void TFileStream::SyncFileSystem()
-{
-  // Each file's own FlushFileBuffers does the work here.
-}
-
 void TFileStream::Close()
 {
   if (FHandle == INVALID_HANDLE_VALUE)
@@ -302,10 +311,33 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode, const std::str
 
 TFileStream::TFileStream(TNativeHandle Handle, const std::string& ShownName) : FHandle(Handle), FName(ShownName) {}
 
+TFileStream TFileStream::ForReading(TNativeHandle Handle, const std::string& ShownName)
+{
+  TFileStream Stream(Handle, ShownName);
+  struct stat Info;
+  if (::fstat(Handle, &Info) != 0)
+    throw OpenFailure(ShownName);
+  if (!S_ISREG(Info.st_mode))
+    throw OpenFailure(ShownName, "Not a regular file");
+  Stream.FIdentity = IdentityOf(Info);
+  return Stream;
+}
+
 TFileStream::~TFileStream()
 {
   if (FHandle >= 0)
     ::close(FHandle);
+}
+
+TFileStream::TNativeHandle TFileStream::Release()
+{
+  return std::exchange(FHandle, -1);
+}
+
+bool TFileStream::IsRegularFile() const
+{
+  struct stat Info;
+  return ::fstat(FHandle, &Info) == 0 && S_ISREG(Info.st_mode);
 }
 
 TFileStream::TFileStream(TFileStream&& Other) noexcept
@@ -327,10 +359,13 @@ TFileStream& TFileStream::operator=(TFileStream&& Other) noexcept
 void TFileStream::CheckUnchanged(const std::string& FileName) const
 {
   struct stat Open, Named;
-  if (::fstat(FHandle, &Open) != 0 || ::stat(FileName.c_str(), &Named) != 0 || IdentityOf(Open) != FIdentity ||
-      IdentityOf(Named) != FIdentity)
-    throw EFileStreamError(EFileStreamError::TKind::Changed, FileName,
-                           Quoted(FileName) + " changed while it was being cut");
+  const bool OpenChanged = ::fstat(FHandle, &Open) != 0 || IdentityOf(Open) != FIdentity;
+  const bool NameChanged =
+      !FileName.empty() && (::stat(FileName.c_str(), &Named) != 0 || IdentityOf(Named) != FIdentity);
+  if (OpenChanged || NameChanged) {
+    const std::string& Shown = FileName.empty() ? FName : FileName;
+    throw EFileStreamError(EFileStreamError::TKind::Changed, Shown, Quoted(Shown) + " changed while it was being cut");
+  }
 }
 
 void TFileStream::Seek(int64_t Position)
@@ -404,13 +439,6 @@ void TFileStream::Sync()
 {
   if (::fsync(FHandle) != 0)
     throw SyncFailure(FName);
-}
-
-void TFileStream::SyncFileSystem()
-{
-#ifdef __linux__
-  ::syncfs(FHandle);
-#endif
 }
 
 void TFileStream::Close()

@@ -46,6 +46,11 @@ public:
   // Takes over a handle opened elsewhere (for writing) and closes it;
   // ShownName names it in messages.
   explicit TFileStream(TNativeHandle Handle, const std::string& ShownName = {});
+  // Takes over a handle opened elsewhere for reading, as a source is read
+  // (a file without a name, say), and records what CheckUnchanged compares.
+  // Throws 'Cannot open file "<ShownName>". Not a regular file' for
+  // anything but a regular file, closing the handle.
+  static TFileStream ForReading(TNativeHandle Handle, const std::string& ShownName);
   ~TFileStream();
   TFileStream(TFileStream&& Other) noexcept;
   TFileStream& operator=(TFileStream&& Other) noexcept;
@@ -69,20 +74,23 @@ public:
   void StartWriteback(int64_t Offset);
   // Forces the written bytes to the disk; throws "Stream write error: ...".
   void Sync();
-  // Forces every written byte of the file system that holds the file to the
-  // disk: many files written in a row then wait for the disk once, and their
-  // own Sync finds nothing left to do. Where the system cannot, nothing.
-  void SyncFileSystem();
   // Closes the file; throws "Stream write error: ..." if the system reports
   // a failure of an earlier write at this point.
   void Close();
+  // Hands the handle back without closing it: the stream is closed from
+  // then on, and the caller's handle is the caller's again.
+  TNativeHandle Release();
+  // Whether the file is a regular one, which can seek (no pipe, terminal
+  // or device).
+  bool IsRegularFile() const;
 
   // Throws EFileStreamError('"<FileName>" changed while it was being cut')
   // when the file opened for reading is no longer as it was when opened:
   // written to (size or times), or its name now taken by another file.
   // A cut checks this before its output takes the target's name, since
   // frames read from a file that someone writes at the same time may be
-  // half old, half new.
+  // half old, half new. An empty FileName checks the open file alone: a
+  // file without a name cannot be replaced under it.
   void CheckUnchanged(const std::string& FileName) const;
 
   TNativeHandle Handle() const

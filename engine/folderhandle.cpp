@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <cstdio>
@@ -153,7 +152,6 @@ void TFolderHandle::Unlock()
 // whole volume, and administrator rights); the file systems keep a journal
 // of their names instead.
 void TFolderHandle::Sync() const {}
-void TFolderHandle::SyncFileSystem() const {}
 
 #else
 
@@ -253,11 +251,6 @@ void TFolderHandle::Sync() const
   const std::string Shown = FPath.empty() ? std::string(".") : FPath;
   throw EFileStreamError(EFileStreamError::TKind::SyncFolder, Shown,
                          "Cannot sync folder " + Quoted(Shown) + ". " + Error.message(), Error);
-}
-
-void TFolderHandle::SyncFileSystem() const
-{
-  ::syncfs(FHandle);
 }
 
 #endif

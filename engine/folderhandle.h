@@ -54,9 +54,6 @@ public:
   // 'Cannot sync folder "<Path>". <reason>'; a file system that says it
   // cannot sync a folder at all is taken at its word.
   void Sync() const;
-  // Puts every written byte of the folder's file system on the disk, so
-  // that the files in it then sync at once. Where the system cannot, nothing.
-  void SyncFileSystem() const;
 
 private:
   std::string FPath;

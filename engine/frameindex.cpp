@@ -12,6 +12,12 @@ void TFrameIndex::Add(int64_t Offset)
   ++FCount;
 }
 
+void TFrameIndex::Saw(int64_t Number, int64_t Offset)
+{
+  if (Number == FCount && !FWholeStream)
+    Add(Offset);
+}
+
 void TFrameIndex::Reach(TBlockReader& Reader, const TStreamLayout& Layout, int64_t Number)
 {
   if (FWholeStream || Number < FCount)
@@ -85,7 +91,10 @@ std::optional<TFrameWalker> WalkerAtFrame(TBlockReader& Reader, const TStreamLay
   if (Frames->Count() == 0)
     return std::nullopt;
   const auto Kept = Frames->KeptAtOrBefore(Number);
-  return WalkOn(TFrameWalker(Reader, Kept.Offset, Layout.FirstHeader), Number - Kept.Number);
+  auto Walker = WalkOn(TFrameWalker(Reader, Kept.Offset, Layout.FirstHeader), Number - Kept.Number);
+  if (Walker)
+    Walker->Tell(*Frames, Number);
+  return Walker;
 }
 
 }  // namespace trimbrook

@@ -1,7 +1,8 @@
 // Where the audio frames of a stream begin. A VBR stream is walked once, as
 // far as a cut needs, and every 16th frame's position kept; any frame is then
-// a short walk from one, and later cuts walk no further than the farthest
-// before them. A CBR stream needs none: a frame's position follows from its
+// a short walk from one. The walkers that cuts get from WalkerAtFrame tell
+// the index of the frames they copy, so the frames of pieces cut in order
+// are walked once in all. A CBR stream needs none: a frame's position follows from its
 // number.
 #pragma once
 
@@ -15,12 +16,14 @@
 
 namespace trimbrook {
 
-class TFrameIndex {
+class TFrameIndex : public TFrameObserver {
 public:
   static constexpr int64_t Stride = 16;
 
   // Call for every audio frame, in order.
   void Add(int64_t Offset);
+  // A frame a walker found: kept where it is the next one not known yet.
+  void Saw(int64_t Number, int64_t Offset) override;
   // Walks on from the last frame added until frame Number is known or the
   // stream ends.
   void Reach(TBlockReader& Reader, const TStreamLayout& Layout, int64_t Number);

@@ -93,7 +93,21 @@ bool TFrameWalker::NextIsHeld() const
   return FReader.Holds(FNext, FrameWithNextHeader);
 }
 
+void TFrameWalker::Tell(TFrameObserver& Observer, int64_t Number)
+{
+  FObserver = &Observer;
+  FNumber = Number;
+}
+
 std::optional<TFrameSpan> TFrameWalker::Next()
+{
+  auto Frame = Step();
+  if (Frame && FObserver)
+    FObserver->Saw(FNumber++, Frame->Offset);
+  return Frame;
+}
+
+std::optional<TFrameSpan> TFrameWalker::Step()
 {
   const auto View = FReader.Peek(FNext, FrameWithNextHeader);
   if (View.size() < FrameHeaderSize)

@@ -27,6 +27,15 @@ std::optional<TFrameHeader> ConfirmedFrameAt(TBlockReader& Reader, int64_t Offse
 std::optional<TFrameSpan> FindFrame(TBlockReader& Reader, int64_t From, const TFrameHeader* Reference,
                                     int64_t Until = INT64_MAX);
 
+// Told of the frames a walker steps onto, by their numbers in the stream.
+class TFrameObserver {
+public:
+  virtual void Saw(int64_t Number, int64_t Offset) = 0;
+
+protected:
+  ~TFrameObserver() = default;
+};
+
 // Steps through whole frames from Start, following each header's length.
 // Where the chain breaks (a corrupt or foreign header) it resynchronises on
 // the next confirmed frame; the bytes in between belong to no frame. A frame
@@ -41,11 +50,18 @@ public:
   // Whether the next step along an unbroken chain needs no read, so the
   // bytes of the frames returned so far stay where the reader holds them.
   bool NextIsHeld() const;
+  // From now on tells Observer of every frame Next returns, the next one
+  // being frame Number.
+  void Tell(TFrameObserver& Observer, int64_t Number);
 
 private:
+  std::optional<TFrameSpan> Step();
+
   TBlockReader& FReader;
   int64_t FNext;
   TFrameHeader FReference;
+  TFrameObserver* FObserver = nullptr;
+  int64_t FNumber = 0;  // of the next frame, for the observer
 };
 
 }  // namespace trimbrook

@@ -15,6 +15,7 @@
 #include "pendingpieces.h"
 #include "piecewriter.h"
 #include "streamanalysis.h"
+#include "streamfacts.h"
 #include "streamlayout.h"
 
 namespace trimbrook {
@@ -64,6 +65,7 @@ struct TMp3Source::TImpl {
   using TLayoutWriter = std::function<void(TCutSource&, TPieceWriter&)>;
 
   explicit TImpl(const std::string& Name);
+  TImpl(TFileHandle File, const std::string& ShownName);
 
   // The layout that Request asks for, at the positions it gives; throws
   // EMP3Error for an empty piece or one that starts past the end.
@@ -80,8 +82,12 @@ struct TMp3Source::TImpl {
   // The frame positions a cut walks by: kept for a VBR stream only, since
   // a CBR stream's follow from their numbers.
   TFrameIndex* KeptFrames();
+  // Throws when the source changed since it was analysed: its bytes, or
+  // the file its name leads to.
+  void CheckUnchanged() const;
 
   std::string FileName;
+  bool Named = true;  // FileName leads to the file; else it only shows it
   TFileStream Stream;
   TFrameIndex Frames;
   TStreamLayout Layout;
@@ -90,6 +96,17 @@ struct TMp3Source::TImpl {
 TMp3Source::TImpl::TImpl(const std::string& Name)
     : FileName(Name), Stream(Name, TFileStream::TMode::Read), Layout(AnalyseStream(Stream, &Frames))
 {
+}
+
+TMp3Source::TImpl::TImpl(TFileHandle File, const std::string& ShownName)
+    : FileName(ShownName), Named(false), Stream(TFileStream::ForReading(File, ShownName)),
+      Layout(AnalyseStream(Stream, &Frames))
+{
+}
+
+void TMp3Source::TImpl::CheckUnchanged() const
+{
+  Stream.CheckUnchanged(Named ? FileName : std::string());
 }
 
 // The analysis keeps the frame positions it had to count; any other VBR
@@ -120,7 +137,8 @@ TMp3Source::TImpl::TLayoutWriter TMp3Source::TImpl::LayoutOf(const TCutRequest& 
 
 void TMp3Source::TImpl::CheckTarget(const TPieceOptions& Options, const std::string& TargetName) const
 {
-  RefuseSourceAsTarget(FileName, TargetName);
+  if (Named)
+    RefuseSourceAsTarget(FileName, TargetName);
   if (Options.Mode == TTargetMode::KeepExisting && NameTaken(TargetName))
     throw ETargetExists(TargetName);
 }
@@ -139,13 +157,17 @@ int64_t TMp3Source::TImpl::WritePiece(const TPieceOptions& Options, const std::s
   CheckTarget(Options, TargetName);
   TAtomicFile File(TargetName);
   const int64_t Size = WriteInto(Options, File.Stream(), Writer);
-  Stream.CheckUnchanged(FileName);
+  CheckUnchanged();
   if (!File.Commit(Options.Mode == TTargetMode::ReplaceExisting))
     throw ETargetExists(TargetName);
   return Size;
 }
 
 TMp3Source::TMp3Source(const std::string& FileName) : FImpl(std::make_unique<TImpl>(FileName)) {}
+
+TMp3Source::TMp3Source(TFileHandle File, const std::string& ShownName) : FImpl(std::make_unique<TImpl>(File, ShownName))
+{
+}
 
 TMp3Source::~TMp3Source() = default;
 
@@ -190,6 +212,11 @@ int32_t TMp3Source::Id3v1Size() const
   return FImpl->Layout.Id3v1Size;
 }
 
+TStreamFacts TMp3Source::Facts()
+{
+  return StreamFacts(FImpl->Stream, FImpl->Layout);
+}
+
 double TMp3Source::Duration() const
 {
   return static_cast<double>(SampleCount()) / SampleRate();
@@ -215,6 +242,23 @@ int32_t TMp3Source::FrameLengthAt(int64_t Offset)
 int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)
 {
   return FImpl->WritePiece(Request, TargetName, FImpl->LayoutOf(Request));
+}
+
+int64_t TMp3Source::CutInto(const TCutRequest& Request, TFileHandle Target, const std::string& ShownName)
+{
+  const auto Layout = FImpl->LayoutOf(Request);
+  TFileStream Stream(Target, ShownName);
+  try {
+    if (!Stream.IsRegularFile())
+      throw CreateFailure(ShownName, "Not a regular file");
+    const int64_t Size = FImpl->WriteInto(Request, Stream, Layout);
+    FImpl->CheckUnchanged();
+    Stream.Release();
+    return Size;
+  } catch (...) {
+    Stream.Release();  // the caller's, also now
+    throw;
+  }
 }
 
 int64_t TMp3Source::CutFrames(const TFrameRange& Frames, const TPieceOptions& Options, const std::string& TargetName)
@@ -271,6 +315,9 @@ int64_t TMp3Source::TCutBatch::Add(const TCutRequest& Request, const std::string
   Source.CheckTarget(Request, FImpl->Folder.PathOf(Name));
   auto Piece = std::make_unique<TPendingPiece>(Name, FImpl->Folder, Request.Mode == TTargetMode::ReplaceExisting);
   Piece->Size = Source.WriteInto(Request, Piece->File.Stream(), Layout);
+  // The disk takes the piece while the next ones are written, so Commit
+  // waits for little more than the last.
+  Piece->File.StartWriteback();
   if (FImpl->OpenPieces < TempFilesKeptOpen())
     ++FImpl->OpenPieces;
   else
@@ -285,9 +332,10 @@ void TMp3Source::TCutBatch::Commit()
   if (Pieces.empty())
     return;
   FImpl->NotUndone.clear();
-  FImpl->Source.Stream.CheckUnchanged(FImpl->Source.FileName);
-  // One wait for the disk: each piece's own sync then finds its bytes there.
-  FImpl->Folder.SyncFileSystem();
+  FImpl->Source.CheckUnchanged();
+  // Every piece is on its way to the disk (Add): the first sync waits for
+  // the disk, and the file system commits the pieces' sizes and places
+  // together, so the other syncs find little left to do.
   for (const auto& Piece : Pieces)
     Piece->File.Sync();
   TFolderNaming Naming(FImpl->Folder);

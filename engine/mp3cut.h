@@ -85,6 +85,40 @@ namespace trimbrook {
 // Whether a cut may replace a file that already has the target's name.
 enum class TTargetMode { ReplaceExisting, KeepExisting };
 
+// The system's handle of an open file: a file descriptor on POSIX systems,
+// a HANDLE on Windows.
+#ifdef _WIN32
+using TFileHandle = void*;
+#else
+using TFileHandle = int;
+#endif
+
+// The frame in front of the audio that tells players about the stream.
+enum class THeaderFrameKind {
+  None,
+  Xing,  // a Xing header: a VBR stream
+  Info,  // the same header, marked "Info": a CBR stream
+  Vbri   // a VBRI header: a VBR stream
+};
+
+// What the analysis found besides what a cut needs, for a program that
+// reports on a file. Offsets are bytes from the start of the file.
+struct TStreamFacts {
+  // Where the audio frames end: in front of an APE tag, a Lyrics3v2 block,
+  // the ID3v1 tag or a tail that holds no frames; else the end of the file.
+  int64_t AudioEnd = 0;
+  int64_t FrameCount = 0;  // audio frames, the header frame not counted
+  THeaderFrameKind HeaderFrame = THeaderFrameKind::None;
+  // The LAME extension of a Xing or Info header: the samples the encoder put
+  // in front of the audio and behind it, and the encoder's name and version
+  // ("LAME3.100", "Lavc59.37"). None, and empty, without one.
+  std::optional<int32_t> EncoderDelay, EncoderPadding;
+  std::string Encoder;
+  // The major version (2, 3 or 4) of the first ID3v2 tag at the start, 0
+  // without one; TagsEnd() is the size of all the tags there.
+  int32_t Id3v2Version = 0;
+};
+
 // How a cut lays out its frames.
 enum class TCutLayout {
   // A gapless decoder plays exactly the source's samples [Start, End).
@@ -134,6 +168,13 @@ public:
   // do: an APE tag or a Lyrics3v2 block behind them, or a tail that holds no
   // frames, is no part of it.
   explicit TMp3Source(const std::string& FileName);
+  // Analyses the open file File, read from its start, for a source without
+  // a name (standard input copied into an unnamed temporary file, say). The
+  // source takes File over and closes it, also when it throws (as above,
+  // and 'Cannot open file "<ShownName>". Not a regular file' for a pipe or
+  // a device: the analysis seeks). ShownName is what messages and
+  // FileName() call it. A cut still fails when the file's bytes change.
+  TMp3Source(TFileHandle File, const std::string& ShownName);
   ~TMp3Source();
   TMp3Source(const TMp3Source&) = delete;
   TMp3Source& operator=(const TMp3Source&) = delete;
@@ -154,6 +195,9 @@ public:
   int64_t TagsEnd() const;     // behind the ID3v2 tags at the start; 0 without
   int64_t AudioStart() const;  // the first frame: the header frame where there is one
   int32_t Id3v1Size() const;   // 128 with an ID3v1 tag, else 0
+  // Reads what the header frame and the ID3v2 tag say; throws
+  // EFileStreamError when the file cannot be read.
+  TStreamFacts Facts();
   // The length in bytes of the frame whose header is at Offset. Throws
   // EFileStreamError ("Stream read error") past the end of the file and
   // EMP3Error NoFrameHeader where no valid frame header is.
@@ -170,6 +214,14 @@ public:
   // existing file of that name is as it was. A target that is a symbolic
   // link stands for the file it names; only a regular file is replaced.
   int64_t Cut(const TCutRequest& Request, const std::string& TargetName);
+  // Writes the piece into Target, an empty regular file open for writing
+  // that the caller keeps open, and returns its size. The piece's header
+  // frame is filled in last, so Target must seek: a program that writes to
+  // a pipe cuts into a temporary file and copies that. Nothing is renamed
+  // or synced, and Request's Mode has no say; ShownName names Target in
+  // messages. Throws as Cut does, and 'Cannot create file "<ShownName>".
+  // Not a regular file'; Target then holds part of the piece, or nothing.
+  int64_t CutInto(const TCutRequest& Request, TFileHandle Target, const std::string& ShownName);
   // The same for whole frames, laid out as TCutLayout::FramesOnly lays out
   // the frames that hold a request's samples; the errors' positions are
   // frame numbers.

@@ -8,11 +8,7 @@
 
 #ifdef _WIN32
 #include "filename.h"
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::min and std::max usable
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -109,6 +105,11 @@ const std::string& TTempFile::HiddenName()
 void TTempFile::Sync()
 {
   FStream.Sync();
+}
+
+void TTempFile::StartWriteback()
+{
+  FStream.StartWriteback(0);
 }
 
 void TTempFile::SetPermissions(int) {}
@@ -235,6 +236,12 @@ const std::string& TTempFile::HiddenName()
       break;
   }
   throw CreateFailure(FShownName);
+}
+
+void TTempFile::StartWriteback()
+{
+  if (IsOpen())
+    FStream.StartWriteback(0);
 }
 
 void TTempFile::Sync()

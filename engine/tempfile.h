@@ -32,6 +32,9 @@ public:
   // Gives the file a hidden name, if it has none yet, and closes it: a
   // file parked while it waits for its name holds no open file.
   void Park();
+  // Starts writing the file's bytes to the disk and returns at once; a
+  // parked file is left to Sync.
+  void StartWriteback();
   // Forces the written bytes to the disk; throws "Stream write error".
   void Sync();
   // Sets the permission bits (0777) of the file.

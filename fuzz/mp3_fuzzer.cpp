@@ -135,6 +135,23 @@ void ExerciseGetters(TMP3& Mp3)
   Sink = Sink + static_cast<double>(Mp3.FileName().size());
 }
 
+// What info reports of the file lies within it, and its encoder's text is
+// fit for a terminal and a JSON document.
+void ExerciseFacts(TMP3& Mp3)
+{
+  try {
+    const trimbrook::TStreamFacts Facts = Mp3.Source().Facts();
+    if (Facts.AudioEnd < 0 || Facts.AudioEnd > Mp3.SourceSize() || Facts.FrameCount < 0)
+      Fail("facts outside the file");
+    if (Facts.Encoder.size() > 9)
+      Fail("encoder text too long", Facts.Encoder);
+    for (const char C : Facts.Encoder)
+      if (C < 0x20 || C > 0x7E)
+        Fail("encoder text not printable", Facts.Encoder);
+  } catch (const std::exception&) {
+  }
+}
+
 void ExerciseFrameLengths(TMP3& Mp3, int64_t Size, FuzzedDataProvider& Choice)
 {
   const std::array<int64_t, 8> Offsets = {Mp3.AudioStart(),
@@ -278,6 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
   try {
     TMP3 Mp3(W.Source.string());
     ExerciseGetters(Mp3);
+    ExerciseFacts(Mp3);
     ExerciseFrameLengths(Mp3, static_cast<int64_t>(Size), Choice);
     ExerciseCuts(Mp3, Choice);
     ExerciseSelfTarget(Mp3);

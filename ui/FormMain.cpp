@@ -530,8 +530,21 @@ void TFrmMain::ActOpenMP3FileExecute()
     OpenDialog1.selectFile(FLastChosenFile);
   if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
     return;
-  FLastChosenFile = OpenDialog1.selectedFiles().constFirst();
-  OpenMP3File(FLastChosenFile);
+  OpenChosenFile(OpenDialog1.selectedFiles().constFirst());
+}
+
+// What the user chose, in the dialog or elsewhere, opens, and the open
+// dialog starts there next time.
+void TFrmMain::OpenChosenFile(const QString& Path)
+{
+  FLastChosenFile = Path;
+  OpenMP3File(Path);
+}
+
+void TFrmMain::OpenFileFromCommandLine(const QString& Path)
+{
+  QMetaObject::invokeMethod(
+      this, [this, Path] { OpenChosenFile(Path); }, Qt::QueuedConnection);
 }
 
 // An MP3 file may be dropped anywhere on the window; anything else is
@@ -558,12 +571,7 @@ void TFrmMain::FormDragDrop(QDropEvent* Event)
   }
   Event->acceptProposedAction();
   QMetaObject::invokeMethod(
-      this,
-      [this, Path] {
-        FLastChosenFile = Path;
-        OpenMP3File(Path);
-      },
-      Qt::QueuedConnection);
+      this, [this, Path] { OpenChosenFile(Path); }, Qt::QueuedConnection);
 }
 
 void TFrmMain::OpenMP3File(const QString& Path)

@@ -35,6 +35,11 @@ public:
   // the Open command does once the user has picked a file. A file that
   // cannot be opened is reported and the previous one stays.
   void OpenMP3File(const QString& Path);
+  // Opens the file named on the program's command line as the Open command
+  // opens a chosen one: the same checks and messages, and the open dialog
+  // starts there next time. It opens once the event loop runs, so that an
+  // error box comes up over the window that is shown by then.
+  void OpenFileFromCommandLine(const QString& Path);
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -63,6 +68,7 @@ private:
 
   void LoadSettings();
   void ActOpenMP3FileExecute();
+  void OpenChosenFile(const QString& Path);
   void FormDragOver(QDragMoveEvent* Event);
   void FormDragDrop(QDropEvent* Event);
   void mnuHelpClick();

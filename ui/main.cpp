@@ -1,6 +1,9 @@
 // Trimbrook: cuts a stretch out of an MP3 file without re-encoding it.
+#include <QCommandLineParser>
+
 #include "AppFonts.h"
 #include "Application.h"
+#include "CommandLine.h"
 #include "FormMain.h"
 #include "QtMediaPlayer.h"
 #include "mp3cut.h"
@@ -16,9 +19,15 @@ int main(int argc, char* argv[])
   // The default output folder exists before any window can offer it.
   InitGlobals();
   TApplication Application(argc, argv);
+  TApplication::setApplicationVersion(AppVersion);
+  QCommandLineParser Parser;
+  DescribeCommandLine(Parser);
+  Parser.process(Application);  // --help, --version and a wrong option end here
   LoadApplicationFonts();
   TQtMediaPlayer Player;
   TFrmMain FrmMain(Player);
   FrmMain.show();
+  if (const QString File = FileNamedOnCommandLine(Parser); !File.isEmpty())
+    FrmMain.OpenFileFromCommandLine(File);
   return Application.exec();
 }

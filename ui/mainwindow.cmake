@@ -13,7 +13,8 @@ add_library(trimbrook_mainwindow STATIC
   OverviewColumns.cpp
   WindowLevels.cpp
   ErrorHandler.cpp
-  Application.cpp)
+  Application.cpp
+  CommandLine.cpp)
 # The window plays through the player interface alone; the program hands it
 # the real player, the tests may hand it a fake.
 target_include_directories(trimbrook_mainwindow PUBLIC
@@ -34,7 +35,11 @@ if(WIN32)
 endif()
 
 install(TARGETS trimbrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launcher opens the file it is given (Exec=trimbrook %f) and offers
+# itself for MP3 files; the AppStream metadata describes the program to
+# software centres.
 install(FILES trimbrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES example.varnholt.trimbrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 256)
   install(FILES images/trimbrook-icon-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -1,6 +1,8 @@
 // The command-line cutter as scripts use it.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "decoding.h"
 #include "mp3cut.h"
 #include "testtools.h"
@@ -14,10 +16,53 @@ TEST(Cutter, InfoShowsTheAnalysis)
   const auto Result = RunSplit(Cutter("info " + ShellQuoted(Fixture("tags_both.mp3"))));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
   EXPECT_EQ(Result.Err, "");
-  for (const char* Line : {"Audio start:      166\n", "Codec:            VBR\n", "Seconds/frame:    0.026122\n",
-                           "Duration:         00:00:12 (12.000 s)\n", "ID3v1 tag:        yes\n",
-                           "Size:             108254 bytes (0.10 MB)\n"})
+  for (const char* Line :
+       {"Audio start:      166\n", "Audio end:        108126\n", "Codec:            VBR\n", "Header frame:     Xing\n",
+        "Frames:           461\n", "Seconds/frame:    0.026122\n", "Sample rate:      44100 Hz\n",
+        "Channels:         2\n", "Samples:          529200\n", "Duration:         00:00:12 (12.000 s)\n",
+        "Encoder:          LAME3.100\n", "Encoder delay:    576\n", "Encoder padding:  1296\n",
+        "ID3v2 tag:        version 2.3, 166 bytes\n", "ID3v1 tag:        yes\n",
+        "Size:             108254 bytes (0.10 MB)\n"})
     EXPECT_NE(Result.Out.find(Line), std::string::npos) << Line << "in\n" << Result.Out;
+}
+
+// Many files, one table each; one that cannot be read is reported and the
+// others are still shown.
+TEST(Cutter, InfoShowsEveryFileItCanRead)
+{
+  TTempDir Dir;
+  const auto Result = RunSplit(Cutter("info " + ShellQuoted(Fixture("cbr_plain_44k.mp3")) + " " +
+                                      ShellQuoted(Dir / "missing.mp3") + " " + ShellQuoted(Fixture("id3v1.mp3"))));
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("Cannot open file \"" + (Dir / "missing.mp3") + "\""), std::string::npos) << Result.Err;
+  EXPECT_NE(Result.Err.find("1 of 3 files could not be read"), std::string::npos) << Result.Err;
+  const size_t Second = Result.Out.find("\nFile:             " + Fixture("id3v1.mp3") + "\n");
+  ASSERT_NE(Second, std::string::npos) << Result.Out;
+  const std::string First = Result.Out.substr(0, Second);
+  for (const char* Line : {"Header frame:     none\n", "Encoder:          not named\n", "Encoder delay:    none\n",
+                           "ID3v2 tag:        no\n"})
+    EXPECT_NE(First.find(Line), std::string::npos) << Line << "in\n" << First;
+  EXPECT_NE(Result.Out.find("ID3v1 tag:        yes\n", Second), std::string::npos) << Result.Out;
+}
+
+// The program's version and the libraries it runs with, as the package
+// and a bug report need them.
+TEST(Cutter, VersionNamesTheProgramAndItsLibraries)
+{
+  const auto Result = RunSplit(Cutter("--version"));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  std::istringstream Lines(Result.Out);
+  std::vector<std::string> Said;
+  for (std::string Line; std::getline(Lines, Line);)
+    Said.push_back(Line);
+  ASSERT_EQ(Said.size(), 4u) << Result.Out;
+  EXPECT_EQ(Said[0], "trimbrook-cut " TRIMBROOK_VERSION);
+  const char* Libraries[][2] = {{"libmpg123 ", "libmpg123.so."}, {"TagLib ", "libtag.so."}, {"libcue ", "libcue.so."}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Said[i + 1].starts_with(Libraries[i][0])) << Said[i + 1];
+    EXPECT_NE(Said[i + 1].find(std::string(" at build time, ") + Libraries[i][1]), std::string::npos) << Said[i + 1];
+    EXPECT_TRUE(Said[i + 1].ends_with(" at run time")) << Said[i + 1];
+  }
 }
 
 TEST(Cutter, CutTakesTimeCodesOrSeconds)
@@ -82,7 +127,7 @@ TEST(Cutter, CutsAtFractionsOfASecondAndToTheEnd)
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Start) + " " + Case.End);
     const auto Result = RunSplit(Cutter("cut " + ShellQuoted(SourcePath) + " " + Case.Start + " " + Case.End + " " +
-                                        ShellQuoted(Dir / "cut.mp3")));
+                                        ShellQuoted(Dir / "cut.mp3") + " --overwrite"));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     const auto Played = Decoded(TDecoder::Ffmpeg, Dir / "cut.mp3");
     const std::vector<int16_t> Expected(Whole.begin() + Case.From * 2, Whole.begin() + Case.To * 2);
@@ -106,7 +151,7 @@ TEST(Cutter, WarnsOfAPieceFfmpegPlaysTooLong)
       << Within.Err;
   const auto Across = RunSplit(Cutter("cut " + Source + " 10 10.05 " + ShellQuoted(Dir / "b.mp3")));
   ASSERT_EQ(Across.ExitCode, 0) << Across.Err;
-  EXPECT_EQ(Across.Err, "");
+  EXPECT_EQ(Across.Err, "Wrote " + Dir / "b.mp3" + "\n");
 }
 
 TEST(Cutter, FailuresExitNonZeroWithTheMessage)

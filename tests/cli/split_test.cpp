@@ -33,19 +33,6 @@ void WriteText(const std::string& Path, const std::string& Text)
   std::ofstream(Path, std::ios::binary) << Text;
 }
 
-// The tags as ffprobe reads them: key (lower case) to value.
-std::map<std::string, std::string> FormatTags(const std::string& Path)
-{
-  const auto Result =
-      RunSplit("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 " + Quoted(Path));
-  std::map<std::string, std::string> Tags;
-  std::istringstream Lines(Result.Out);
-  for (std::string Line; std::getline(Lines, Line);)
-    if (const size_t Equals = Line.find('='); Line.starts_with("TAG:") && Equals != std::string::npos)
-      Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
-  return Tags;
-}
-
 struct TGaplessCase {
   const char* Source;
   std::string Arguments;
@@ -134,10 +121,10 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
                                                             {"genre", "Ambient"},
                                                             {"comment", "Five tones"},
                                                             {"TLEN", "7400"}};
-    auto Tags = FormatTags(Second);
+    auto Tags = ProbedTags(Second);
     for (const auto& [Key, Value] : Expected)
       EXPECT_EQ(Tags[Key], Value) << Key;
-    EXPECT_EQ(FormatTags(Dir / "album_cbr 4 Fj\u00e4rde.mp3")["artist"], "Tone Quintet");
+    EXPECT_EQ(ProbedTags(Dir / "album_cbr 4 Fj\u00e4rde.mp3")["artist"], "Tone Quintet");
     EXPECT_EQ(ReadAll(Second)[3], 4) << "ID3v2.4";
   }
 
@@ -149,7 +136,7 @@ TEST(Split, NamesAndTagsComeFromTheSheet)
   const std::string Second = Dir / "2. Guest Choir - Glides & Pauses - \u00c7a glisse.mp3";
   ASSERT_EQ(Dir.Files().size(), 5u);
   EXPECT_EQ(ReadAll(Second)[3], 3) << "ID3v2.3";
-  auto Tags = FormatTags(Second);
+  auto Tags = ProbedTags(Second);
   EXPECT_EQ(Tags["title"], "\u00c7a glisse");
   EXPECT_EQ(Tags["date"], "2021");
 }
@@ -165,14 +152,14 @@ TEST(Split, TagsCarryTheSourcesFramesAndPicture)
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"id3v2_picture 1.mp3", "id3v2_picture 2.mp3"}));
   for (const auto& Piece : PiecesIn(Dir)) {
     SCOPED_TRACE(Piece);
-    EXPECT_EQ(FormatTags(Piece)["title"], "Chirp");
+    EXPECT_EQ(ProbedTags(Piece)["title"], "Chirp");
     const auto Streams = RunSplit("ffprobe -v error -show_entries stream=codec_type:stream_disposition=attached_pic "
                                   "-of csv=p=0 " +
                                   Quoted(Piece));
     EXPECT_NE(Streams.Out.find("video,1"), std::string::npos) << Streams.Out;
     EXPECT_EQ(DecoderComplaints(Piece), "");
   }
-  EXPECT_EQ(FormatTags(Dir / "id3v2_picture 2.mp3")["track"], "2/2");
+  EXPECT_EQ(ProbedTags(Dir / "id3v2_picture 2.mp3")["track"], "2/2");
   EXPECT_EQ(ReadAll(Source), Before);
 }
 
@@ -240,7 +227,8 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
       {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
       {"--every 5x", 2, "'5x' is not a time"},
-      {"--every end", 2, "--every needs a length"},
+      {"--every end", 2, "--every: needs a length of more than nothing, not 'end'"},
+      {"--every 0:00", 2, "--every: needs a length of more than nothing, not '0:00'"},
       {"--count 2 --every 5", 2, "excludes"},
       {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences"},
       {"--count 0", 2, "--count: needs a whole number of pieces, 1 or more, not '0'"},
@@ -380,7 +368,7 @@ TEST(Split, SilencesAreCountedAndCanBeLeftOut)
   const auto Result = RunSplit(Cutter("split " + Quoted(AlbumFixture("album_cbr.mp3")) +
                                       " --at-silences --trim-silence --out " + Quoted(Dir.Path())));
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-  EXPECT_NE(Result.Out.find("Found 4 silences of at least 2 s below -50 dBFS"), std::string::npos) << Result.Out;
+  EXPECT_NE(Result.Err.find("Found 4 silences of at least 2 s below -50 dBFS"), std::string::npos) << Result.Err;
   const double Tones[] = {4.0, 5.0, 3.6, 4.6, 3.8};
   const auto Pieces = PiecesIn(Dir);
   ASSERT_EQ(Pieces.size(), 5u);
@@ -414,7 +402,7 @@ TEST(Split, SilencesAreFoundBehindDamage)
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     EXPECT_NE(Result.Err.find("warning: \"" + Damaged + "\" holds no audio at 0:00:0"), std::string::npos)
         << Result.Err;
-    EXPECT_NE(Result.Out.find("Found 4 silences"), std::string::npos) << Result.Out;
+    EXPECT_NE(Result.Err.find("Found 4 silences"), std::string::npos) << Result.Err;
     const double Tones[] = {5.0, 3.6, 4.6, 3.8};
     std::vector<std::string> Pieces;
     for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path() / "pieces"))

@@ -263,7 +263,7 @@ TEST_F(SplitFaults, ACutThatCannotFinishPutsTheOldFileBack)
     TTempDir Dir;
     WriteAll(Dir / "cut.mp3", std::vector<uint8_t>{'o', 'l', 'd'});
     const auto Run = RunCutter(WithFault(Case.Fault, Dir.Path()),
-                               "cut " + Quoted(Fixture(Source)) + " 2 4 " + Quoted(Dir / "cut.mp3"));
+                               "cut " + Quoted(Fixture(Source)) + " 2 4 " + Quoted(Dir / "cut.mp3") + " --overwrite");
     EXPECT_EQ(Run.Status, Case.Status) << Run.Err;
     EXPECT_NE(Run.Err.find(Case.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Dir.Files(), std::vector<std::string>{"cut.mp3"});

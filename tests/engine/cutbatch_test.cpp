@@ -26,6 +26,26 @@ TEST(CutBatch, PiecesTakeTheirNamesTogetherAndAreTheSingleCuts)
   EXPECT_EQ(ReadAll(Dir / "2.mp3"), ReadAll(Dir / "single.mp3"));
 }
 
+// The frames a VBR cut copies teach the source where they lie, so the
+// next piece is not walked to again: pieces cut one after another, and then
+// one in front of them, are byte for byte what a fresh source cuts.
+TEST(CutBatch, LaterPiecesFindTheirFramesAsAFreshSourceDoes)
+{
+  TTempDir Dir;
+  const std::string Name = Fixture("vbr_stereo_44k.mp3");
+  TMp3Source Source(Name);
+  const double Bounds[][2] = {{0, 3.1}, {3.1, 7.45}, {7.45, 12.0}, {12.0, 30}, {2.0, 9.0}};
+  for (const auto& Bound : Bounds) {
+    SCOPED_TRACE(Bound[0]);
+    Source.Cut(PieceOf(Source, Bound[0], Bound[1]), Dir / "taught.mp3");
+    TMp3Source Fresh(Name);
+    Fresh.Cut(PieceOf(Fresh, Bound[0], Bound[1]), Dir / "fresh.mp3");
+    EXPECT_EQ(ReadAll(Dir / "taught.mp3"), ReadAll(Dir / "fresh.mp3"));
+    std::filesystem::remove(Dir / "taught.mp3");
+    std::filesystem::remove(Dir / "fresh.mp3");
+  }
+}
+
 TEST(CutBatch, FailedOrDroppedBatchLeavesNothingOfItsOwn)
 {
   TTempDir Dir;

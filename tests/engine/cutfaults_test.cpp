@@ -123,7 +123,7 @@ TEST_F(CutFaults, InterruptedCutLeavesNothing)
     WriteAll(Dir / "cut.mp3", OldContent);
     const std::string Command = std::string("ulimit -c 0; ") + (Case.FileSizeLimit ? "ulimit -f 20000; " : "") +
                                 "exec " + ShellQuoted(TRIMBROOK_CUT_PROGRAM) + " cut " + ShellQuoted(LongSource()) +
-                                " 0 99999 " + ShellQuoted(Dir / "cut.mp3") + " >/dev/null 2>&1";
+                                " 0 99999 " + ShellQuoted(Dir / "cut.mp3") + " --overwrite >/dev/null 2>&1";
     auto Environment = CutterEnvironment(Case.Unnamed);
     std::vector<char*> EnvironmentPointers;
     for (auto& Variable : Environment)

@@ -39,9 +39,6 @@ std::string AlbumFixture(const std::string& Name)
   return Fixture("album/" + Name);
 }
 
-namespace {
-
-// The tags of the file as ffprobe reads them: key to value.
 std::map<std::string, std::string> ProbedTags(const std::string& Path)
 {
   const auto Result =
@@ -53,8 +50,6 @@ std::map<std::string, std::string> ProbedTags(const std::string& Path)
       Tags[Line.substr(4, Equals - 4)] = Line.substr(Equals + 1);
   return Tags;
 }
-
-}  // namespace
 
 std::string CopiedTagsDifference(const std::string& Piece, const std::string& Source)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ std::string Cutter(const std::string& Arguments);
 // What ffmpeg (-v error) and mpg123 (-t) have to say about a file while
 // decoding it all: empty for a clean file.
 std::string DecoderComplaints(const std::string& Path);
+
+// The tags of the file as ffprobe reads them: key (lower case) to value.
+std::map<std::string, std::string> ProbedTags(const std::string& Path);
 
 // How the leading tags of a piece cut with its source's tags differ from
 // what they must be: the source's ID3v2 tags byte for byte, or, where those

@@ -3,19 +3,29 @@
 # start the installed binary on a virtual X display and use it with real key
 # strokes: the window comes up with its title, the default output folder
 # exists, a file opens through the file dialog, a failing open shows the error
-# box under the program's name, and Ctrl+X ends the program.
+# box under the program's name, and Ctrl+X ends the program. Started as its
+# desktop launcher starts it for a file ("Open with", a double click), it
+# opens that file.
 #
 #   e2e_installed.sh BUILD_FOLDER
+#   e2e_installed.sh --prefix PREFIX   the program installed there already (a package)
 set -eu
 
 if [ "${1:-}" != "--on-display" ]; then
-  build=$1
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  if [ "$1" = --prefix ]; then
+    ln -s "$2" "$work/prefix"
+  else
+    cmake --install "$1" --prefix "$work/prefix" >/dev/null
+  fi
   for installed in bin/trimbrook share/applications/trimbrook.desktop \
                    share/icons/hicolor/32x32/apps/trimbrook.png \
-                   share/icons/hicolor/256x256/apps/trimbrook.png; do
+                   share/icons/hicolor/256x256/apps/trimbrook.png \
+                   share/metainfo/example.varnholt.trimbrook.metainfo.xml \
+                   bin/trimbrook-cut share/man/man1/trimbrook-cut.1 \
+                   share/bash-completion/completions/trimbrook-cut \
+                   share/trimbrook/schema/info.schema.json share/trimbrook/schema/plan.schema.json; do
     [ -e "$work/prefix/$installed" ] || { echo "not installed: $installed"; exit 1; }
   done
   ffmpeg -v error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -ar 44100 -f wav - |
@@ -81,3 +91,20 @@ for _ in $(seq 50); do
 done
 kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not end the program"
 wait "$pid" || fail "the program ended with status $?"
+
+# The launcher's command for a file, as the desktop runs it: %f is the file.
+launcher=$(sed -n 's/^Exec=//p' "$work/prefix/share/applications/trimbrook.desktop")
+case $launcher in
+  "trimbrook %f") ;;
+  *) fail "the launcher runs '$launcher', not 'trimbrook %f'" ;;
+esac
+PATH="$work/prefix/bin:$PATH" trimbrook "$work/song.mp3" 2>>"$work/stderr" &
+pid=$!
+main=$(window_named "song.mp3 - Varnholt Trimbrook")
+[ -n "$main" ] || fail "started for a file, the window does not open it"
+press "$main" ctrl+x
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+wait "$pid" || fail "the program started for a file ended with status $?"

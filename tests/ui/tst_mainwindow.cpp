@@ -3,6 +3,7 @@
 // they come up. Only the media player is a fake here, so that state sequences
 // are exact; tst_playback drives the real one.
 #include "Application.h"
+#include "CommandLine.h"
 #include "ErrorHandler.h"
 #include "FakeMediaPlayer.h"
 #include "FormMain.h"
@@ -15,6 +16,7 @@
 #include "uGlobal.h"
 
 #include <QCheckBox>
+#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -148,6 +150,7 @@ private slots:
   void overviewOfAnotherFileStopsTheWorkOnTheFirst();
   void overviewOfAFileOpenedAgainIsExactAtOnce();
   void droppedMp3FilesOpen();
+  void opensTheFileNamedOnItsCommandLine();
   void droppedFileThatIsNoMp3IsReportedAfterTheDrop_data();
   void droppedFileThatIsNoMp3IsReportedAfterTheDrop();
   void playAfterTheEndStartsAtTheChosenTime();
@@ -939,6 +942,50 @@ void TestMainWindow::overviewOfAFileOpenedAgainIsExactAtOnce()
     CreateWindow();
     Strip = Find<TTimeline>("PaintBox1");
   }
+}
+
+// "trimbrook FILE", as a launcher starts it for "Open with" or a double
+// click: the file opens as the Open command opens it, once the window is
+// up, a relative name from the current folder; a file that cannot be
+// opened gets the message Open gives.
+void TestMainWindow::opensTheFileNamedOnItsCommandLine()
+{
+  const QString Missing = FFixtures.filePath("missing.mp3");
+  const QString Here = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(FFixtures.path()));
+  struct {
+    QStringList Arguments;
+    QString File;
+  } const Cases[] = {{{"trimbrook", "song.mp3"}, FSong},
+                     {{"trimbrook", FVbrSong}, FVbrSong},
+                     {{"trimbrook", "missing.mp3"}, Missing},
+                     {{"trimbrook"}, QString()}};
+  for (const auto& Case : Cases) {
+    QCommandLineParser Parser;
+    DescribeCommandLine(Parser);
+    QVERIFY(Parser.parse(Case.Arguments));
+    QCOMPARE(FileNamedOnCommandLine(Parser), Case.File);
+  }
+  QVERIFY(QDir::setCurrent(Here));
+
+  CreateWindow();
+  FWindow->OpenFileFromCommandLine(FSong);
+  QCOMPARE(FWindow->windowTitle(), QString("Varnholt Trimbrook"));  // not before the event loop runs
+  QCoreApplication::sendPostedEvents(FWindow.get(), QEvent::MetaCall);
+  QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
+  QCOMPARE(Find<QLabel>("lblDuration")->text(), QString("00:00:10"));
+  QCOMPARE(Edit("EditEnd")->TimeText(), QString("00:00:10"));
+  QVERIFY(Button("btnPlay")->isEnabled());
+  QVERIFY(FPlayer->Calls.contains("SetURL(" + FSong + ")"));
+
+  FWindow->OpenFileFromCommandLine(Missing);
+  QCoreApplication::sendPostedEvents(FWindow.get(), QEvent::MetaCall);
+  FWindow->OpenMP3File(Missing);
+  QCOMPARE(FBoxes->Shown.size(), size_t(2));
+  QCOMPARE(FBoxes->Shown[0].Text, FBoxes->Shown[1].Text);
+  QCOMPARE(FBoxes->Shown[0].Title, ErrorCaption());
+  QVERIFY2(FBoxes->Shown[0].Text.startsWith("Cannot open file"), qPrintable(FBoxes->Shown[0].Text));
+  QCOMPARE(FWindow->windowTitle(), QString("song.mp3 - Varnholt Trimbrook"));
 }
 
 void TestMainWindow::droppedMp3FilesOpen()
