@@ -45,7 +45,7 @@ constexpr auto CancelInterval = std::chrono::milliseconds(5);
 // so that threads that finish first take more; long enough that the
 // warm-up and the check (some twenty frames) cost next to nothing; short
 // enough that the envelope grows in steps of seconds of decoding at most.
-constexpr int64_t ChunksPerThread = 4;
+constexpr int64_t ChunksPerThread = 8;
 constexpr int64_t MinChunkFrames = 2000;
 constexpr int64_t MaxChunkFrames = 20000;
 constexpr int64_t SmallestChunkFrames = 64;
