@@ -27,7 +27,7 @@ constexpr const char* OtherTarget = "give another TARGET";
 
 // Writes the piece to the target file, or to standard output for "-", and
 // says where it went.
-void WritePiece(TMp3Source& Source, const TCutRequest& Request, const TCutArgs& Args)
+void WritePiece(TMp3Source& Source, const TCutRequest& Request, const TCutArgs& Args, const TPieceGain& Gain)
 {
   if (Args.Target == StandardStreamName) {
     const int64_t Size = CutToStandardOutput(Source, Request);
@@ -35,12 +35,14 @@ void WritePiece(TMp3Source& Source, const TCutRequest& Request, const TCutArgs& 
     WarnAboutFfmpegLeadIn(Source, Request, StandardOutputShown);
     return;
   }
+  trimbrook::TGainReport Report;
   try {
-    Source.Cut(Request, Args.Target);
+    Source.Cut(Request, Args.Target, &Report);
   } catch (const trimbrook::ETargetExists&) {
     throw TargetExists(Args.Target, OtherTarget);  // taken while the piece was written
   }
-  std::fprintf(stderr, "Wrote %s\n", Printable(Args.Target).c_str());
+  std::fprintf(stderr, "Wrote %s%s\n", Printable(Args.Target).c_str(),
+               PieceGainText(Gain, Report, Args.Gain.TargetLufs, Source.SampleRate()).c_str());
   WarnAboutFfmpegLeadIn(Source, Request, Args.Target);
 }
 
@@ -63,6 +65,7 @@ CLI::App* AddCutCommand(CLI::App& App, TCutArgs& Args)
          "Copy only the source's whole frames: the first ones may play silent and the ends lie up to a frame off")
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   Cut->add_flag("--overwrite", Args.Overwrite, "Replace a file that has TARGET's name");
+  AddPieceGainOptions(*Cut, Args.Gain, false);
   Cut->footer("Players that honour the LAME header's delay and padding (ffmpeg, mpg123 and most\n"
               "others) play exactly the source's samples from START to END. Times: H:MM:SS.mmm,\n"
               "M:SS.mmm, seconds (12.345), or end.\n"
@@ -95,6 +98,10 @@ int RunCut(const TCutArgs& Args)
   Request.IncludeTags = Args.CopyTags;
   Request.Layout = Args.FramesOnly ? TCutLayout::FramesOnly : TCutLayout::SampleExact;
   Request.Mode = Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
-  WritePiece(Source, Request, Args);
+  TPieceGainer Gainer(Args.Gain);
+  const TPieceGain Gain =
+      Gainer.Changes() ? Gainer.GainsOf(Args.File, Source, {{Request.Start, Request.End}})[0] : TPieceGain{};
+  Request.Gain = Gain.Change;
+  WritePiece(Source, Request, Args, Gain);
   return 0;
 }

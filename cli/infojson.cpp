@@ -1,5 +1,6 @@
 #include "infojson.h"
 
+#include "chapterlist.h"
 #include "timeparse.h"
 
 using nlohmann::ordered_json;
@@ -24,6 +25,31 @@ template <class T>
 ordered_json OrNull(const std::optional<T>& Value)
 {
   return Value ? ordered_json(*Value) : ordered_json(nullptr);
+}
+
+// Reads every audio frame's side information.
+ordered_json GainJson(TMp3Source& Source)
+{
+  const trimbrook::TGainRange Range = Source.GainRange();
+  const bool Any = Range.Granules > Range.SilentGranules;
+  return {{"min", Any ? ordered_json(Range.MinGain) : ordered_json(nullptr)},
+          {"max", Any ? ordered_json(Range.MaxGain) : ordered_json(nullptr)},
+          {"silent_granules", Range.SilentGranules},
+          {"headroom_up", Range.HeadroomUp()},
+          {"headroom_down", Range.HeadroomDown()},
+          {"unreadable_frames", Range.UnreadableFrames}};
+}
+
+// The chapters the ID3v2 tag holds, in their order; none without.
+ordered_json ChaptersJson(TMp3Source& Source)
+{
+  ordered_json Chapters = ordered_json::array();
+  if (Source.TagsEnd() == 0)
+    return Chapters;
+  for (const TChapter& Chapter : ChapterListOfTag(Source.Id3v2Tags()).Chapters)
+    Chapters.push_back(
+        {{"id", Chapter.Id}, {"start_ms", Chapter.StartMs}, {"end_ms", Chapter.EndMs}, {"title", Chapter.Title}});
+  return Chapters;
 }
 
 ordered_json Id3v2Json(const TMp3Source& Source, const TStreamFacts& Facts)
@@ -57,6 +83,8 @@ ordered_json InfoJson(TMp3Source& Source, const std::string& Path)
       {"encoder", Facts.Encoder.empty() ? ordered_json(nullptr) : ordered_json(Facts.Encoder)},
       {"id3v2", Id3v2Json(Source, Facts)},
       {"id3v1", Source.Id3v1Size() > 0},
+      {"chapters", ChaptersJson(Source)},
+      {"gain", GainJson(Source)},
   };
 }
 

@@ -120,7 +120,13 @@ void CheckNameTemplate(const std::string& Template)
 
 std::string PieceFileName(const std::string& Template, const TNameFields& Fields)
 {
-  return Tidied(Expanded(PartsOf(Template), Fields)) + ".mp3";
+  // Each folder of the template on its own: a / in a field's value is no
+  // folder, and no part can climb out (".." becomes "_..").
+  std::string Name;
+  size_t Begin = 0;
+  for (size_t Slash; (Slash = Template.find('/', Begin)) != std::string::npos; Begin = Slash + 1)
+    Name += Tidied(Expanded(PartsOf(Template.substr(Begin, Slash - Begin)), Fields)) + "/";
+  return Name + Tidied(Expanded(PartsOf(Template.substr(Begin)), Fields)) + ".mp3";
 }
 
 std::string PieceNumber(int64_t Number, int64_t Count)

@@ -27,7 +27,9 @@ void CheckNameTemplate(const std::string& Template);
 
 // The name the template gives, with ".mp3" behind it, made fit for a file
 // name: characters that a file name cannot hold on common systems become _,
-// runs of blanks become one, and an overlong name is shortened.
+// runs of blanks become one, and an overlong name is shortened. A / in the
+// template makes folders ("{artist}/{album}/{n} {title}"), each part made
+// fit on its own; a / in a field's value is a character like the others.
 std::string PieceFileName(const std::string& Template, const TNameFields& Fields);
 
 // Number, zero-padded to as many digits as Count has.

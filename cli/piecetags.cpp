@@ -1,14 +1,12 @@
 #include "piecetags.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tfilestream.h>
+
+#include "tagbytes.h"
 
 namespace {
 
@@ -52,8 +50,11 @@ void SetLength(TagLib::ID3v2::Tag& Tag, int64_t Milliseconds)
 
 void SetFields(TagLib::ID3v2::Tag& Tag, const TPieceTags& Tags)
 {
-  // The source's playing time is not the piece's.
+  // The source's playing time is not the piece's, nor are its chapters,
+  // whose times are the source's.
   Tag.removeFrames("TLEN");
+  Tag.removeFrames("CHAP");
+  Tag.removeFrames("CTOC");
   SetLength(Tag, Tags.Milliseconds);
   SetText(Tag, "TIT2", Tags.Title);
   SetText(Tag, "TPE1", Tags.Artist);
@@ -66,39 +67,12 @@ void SetFields(TagLib::ID3v2::Tag& Tag, const TPieceTags& Tags)
     SetText(Tag, "TRCK", std::to_string(Tags.Track) + "/" + std::to_string(Tags.TrackCount));
 }
 
-std::vector<uint8_t> Bytes(const TagLib::ByteVector& Data)
-{
-  return {Data.begin(), Data.end()};
-}
-
-// Where the source cannot be opened, a split would lose its tags unseen.
-std::vector<uint8_t> ReadSourceTag(const std::string& SourceName)
-{
-  TagLib::FileStream Stream(SourceName.c_str(), true);
-  if (!Stream.isOpen())
-    throw std::runtime_error("Cannot read the tags of \"" + SourceName + "\"");
-  TagLib::MPEG::File Source(&Stream, TagLib::ID3v2::FrameFactory::instance(), false);
-  if (Source.isValid() && Source.hasID3v2Tag())
-    return Bytes(Source.ID3v2Tag()->render(TagLib::ID3v2::v4));
-  return {};
-}
-
 std::vector<uint8_t> RenderPieceTag(const std::vector<uint8_t>& SourceTag, const TPieceTags& Tags, TId3Version Version)
 {
-  const auto Id3Version = Version == TId3Version::V23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
-  if (SourceTag.empty()) {
-    TagLib::ID3v2::Tag Tag;
-    SetFields(Tag, Tags);
-    return Bytes(Tag.render(Id3Version));
-  }
-  // TagLib reads an ID3v2 tag only from a file: a stream holding the tag
-  // alone serves as one, so every piece starts from a fresh copy.
-  TagLib::ByteVector Data(reinterpret_cast<const char*>(SourceTag.data()), static_cast<unsigned>(SourceTag.size()));
-  TagLib::ByteVectorStream Stream(Data);
-  TagLib::MPEG::File Copy(&Stream, TagLib::ID3v2::FrameFactory::instance(), false);
-  TagLib::ID3v2::Tag& Tag = *Copy.ID3v2Tag(true);
-  SetFields(Tag, Tags);
-  return Bytes(Tag.render(Id3Version));
+  // Every piece starts from a fresh copy of the source's tag.
+  TTagBytes Tag(SourceTag);
+  SetFields(Tag.Tag(), Tags);
+  return Tag.Render(Version);
 }
 
 }  // namespace
@@ -106,7 +80,7 @@ std::vector<uint8_t> RenderPieceTag(const std::vector<uint8_t>& SourceTag, const
 TPieceTagger::TPieceTagger(const std::string& SourceName, bool CopySourceTags, TId3Version Version) : FVersion(Version)
 {
   if (CopySourceTags)
-    FSourceTag = ReadSourceTag(SourceName);
+    FSourceTag = ReadId3v2Tag(SourceName);
 }
 
 std::vector<uint8_t> TPieceTagger::Render(const TPieceTags& Tags) const

@@ -75,7 +75,7 @@ TSplitPlan PlanFromTrackList(const std::vector<TListedTrack>& Tracks, const std:
                           "ends at " + TimeOf(End, Clock) + ", not after its start (" + TimeOf(Start, Clock) + ")");
     }
     EndGiven = Track.End.has_value();
-    Plan.Pieces.push_back({Start, End, Track.Title, {}});
+    Plan.Pieces.push_back({Start, End, Track.Title, Track.Artist});
   }
   return Plan;
 }
@@ -101,23 +101,52 @@ TSplitPlan PlanPieceCount(int64_t Count, const TSourceClock& Clock)
   return Plan;
 }
 
-TSplitPlan PlanAtSilences(const std::vector<TSilence>& Silences, bool TrimSilence, const TSourceClock& Clock)
+std::vector<TSilence> SilencesOnClock(std::vector<TSilence> Silences, int64_t DecodedSamples, const TSourceClock& Clock)
+{
+  for (auto& Silence : Silences) {
+    Silence.Start = std::min(Silence.Start, Clock.SampleCount);
+    Silence.End = Silence.End >= DecodedSamples ? Clock.SampleCount : std::min(Silence.End, Clock.SampleCount);
+  }
+  return Silences;
+}
+
+TSplitPlan PlanAtSilences(const std::vector<TSilence>& Silences, const TSilenceCut& Cut, const TSourceClock& Clock)
 {
   int64_t Start = 0;
   int64_t Last = Clock.SampleCount;
   TSplitPlan Plan;
   for (const auto& Silence : Silences) {
+    const int64_t Length = Silence.End - Silence.Start;
     if (Silence.Start <= 0) {
-      Start = TrimSilence ? Silence.End : 0;
+      Start = Cut.Trim ? Silence.End - std::min(Cut.Keep, Length) : 0;
     } else if (Silence.End >= Clock.SampleCount) {
-      Last = TrimSilence ? Silence.Start : Clock.SampleCount;
+      Last = Cut.Trim ? Silence.Start + std::min(Cut.Keep, Length) : Clock.SampleCount;
     } else {
-      const int64_t Middle = Silence.Start + (Silence.End - Silence.Start) / 2;
-      Plan.Pieces.push_back({Start, TrimSilence ? Silence.Start : Middle, {}, {}});
-      Start = TrimSilence ? Silence.End : Middle;
+      const int64_t Middle = Silence.Start + Length / 2;
+      const int64_t Kept = std::min(Cut.Keep, Length / 2);
+      Plan.Pieces.push_back({Start, Cut.Trim ? Silence.Start + Kept : Middle, {}, {}});
+      Start = Cut.Trim ? Silence.End - Kept : Middle;
     }
   }
   if (Start < Last)
     Plan.Pieces.push_back({Start, Last, {}, {}});
   return Plan;
+}
+
+std::vector<TSilence> LongestSilences(const std::vector<TSilence>& Silences, size_t Count, const TSourceClock& Clock)
+{
+  std::vector<size_t> Inner;
+  for (size_t i = 0; i < Silences.size(); ++i)
+    if (Silences[i].Start > 0 && Silences[i].End < Clock.SampleCount)
+      Inner.push_back(i);
+  std::stable_sort(Inner.begin(), Inner.end(), [&](size_t A, size_t B) {
+    return Silences[A].End - Silences[A].Start > Silences[B].End - Silences[B].Start;
+  });
+  Inner.resize(std::min(Count, Inner.size()));
+  std::vector<TSilence> Longest;
+  for (size_t i = 0; i < Silences.size(); ++i)
+    if (std::find(Inner.begin(), Inner.end(), i) != Inner.end() || Silences[i].Start <= 0 ||
+        Silences[i].End >= Clock.SampleCount)
+      Longest.push_back(Silences[i]);
+  return Longest;
 }

@@ -50,7 +50,8 @@ int64_t TSplitWriter::Write(const std::vector<TPieceJob>& Jobs, TProgress& Progr
       Request.End = Job.End;
       Request.Mode = FOverwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
       Request.Id3v2Tag = Job.Tag;
-      Bytes += FBatch.Add(Request, Job.Name);
+      Request.Gain = Job.Gain;
+      Bytes += FBatch.Add(Request, Job.Name, &FGainReports.emplace_back());
     }
   } catch (const std::exception& Error) {
     Progress.Finish();

@@ -10,9 +10,10 @@
 #include "progress.h"
 
 struct TPieceJob {
-  int64_t Start = 0, End = 0;  // the source's samples [Start, End)
-  std::string Name;            // its file name in the output folder
-  std::vector<uint8_t> Tag;    // its ID3v2 tag, complete
+  int64_t Start = 0, End = 0;   // the source's samples [Start, End)
+  std::string Name;             // its file name in the output folder
+  std::vector<uint8_t> Tag;     // its ID3v2 tag, complete
+  trimbrook::TGainChange Gain;  // none unless asked for
 };
 
 // The first of the pieces' names that is taken in Folder, or nothing.
@@ -31,6 +32,8 @@ public:
   int64_t Write(const std::vector<TPieceJob>& Jobs, TProgress& Progress);
   // Names all pieces at once. EInterrupted keeps its type (and signal).
   void Commit();
+  // What each piece's gain did, in the order of the jobs written.
+  const std::vector<trimbrook::TGainReport>& GainReports() const { return FGainReports; }
 
 private:
   std::string Outcome() const;
@@ -39,4 +42,5 @@ private:
   std::string FFolder;
   bool FOverwrite;
   size_t FReplacing = 0;  // names that held a file when the writing began
+  std::vector<trimbrook::TGainReport> FGainReports;
 };

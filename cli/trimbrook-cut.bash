@@ -1,6 +1,7 @@
 # Bash completion for trimbrook-cut: its commands, their options, and files
 # where files go (MP3 files as sources, cue sheets after --cue, folders
-# after --out), nothing where a time or a number goes.
+# after split's --out, an MP3 file after that of chapters), the words of
+# --pregap, nothing where a time or a number goes.
 
 # Offers the folders and the files matching the pattern (all without one)
 # that start with $cur.
@@ -21,7 +22,7 @@ _trimbrook_cut()
   COMPREPLY=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      info | cut | split | trim)
+      info | cut | split | trim | chapters | gain)
         command=${COMP_WORDS[i]}
         at=$i
         break
@@ -29,25 +30,42 @@ _trimbrook_cut()
     esac
   done
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W 'info cut split trim --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'info cut split trim chapters gain --help --version' -- "$cur"))
     return
   fi
   # Inside a time: bash splits 1:30 into 1, : and 30.
   [[ $cur == : || $prev == : ]] && return
 
+  # How split and chapters plan their pieces.
+  local plan='--cue --tracks --every --count --at-silences --chapters --min-silence --threshold --pieces
+              --trim-silence --keep-silence --snap-to-silence --min-length --pregap --no-artist-split --cue-out
+              --tracks-out'
+  # The gain options of cut, split and trim (split and trim: --album too).
+  local loudness='--gain --fade-in --fade-out --normalize --target --allow-clipping'
   case $command in
     info) options='--json' ;;
-    cut) options='--tags --frames-only --overwrite' ;;
-    split) options='--cue --tracks --every --count --at-silences --min-silence --threshold --trim-silence --out
-                    --name --tags --id3v23 --overwrite --dry-run --json' ;;
-    trim) options='--out --drop-start --drop-end --start --end --tags --overwrite' ;;
+    cut) options="--tags --frames-only --overwrite $loudness" ;;
+    split) options="$plan --out --name --tags --id3v23 --playlist --overwrite --dry-run --json $loudness --album" ;;
+    chapters) options="$plan --out --in-place --remove --id3v23 --overwrite --dry-run" ;;
+    trim) options="--out --drop-start --drop-end --start --end --tags --overwrite $loudness --album" ;;
+    gain) options='--db --steps --normalize --undo --target --album --allow-clipping --out --in-place --tag-only' ;;
   esac
-  # The options that take a value.
-  local valued=' --cue --tracks --every --count --min-silence --threshold --out --name --drop-start --drop-end --start --end '
+  # The options that take a value (--snap-to-silence may go without one).
+  local valued=' --cue --tracks --every --count --min-silence --threshold --pieces --keep-silence --min-length
+    --pregap --cue-out --tracks-out --out --name --drop-start --drop-end --start --end --gain --fade-in --fade-out
+    --target --db --steps '
   case $prev in
     --cue) _trimbrook_cut_files '*.[cC][uU][eE]'; return ;;
-    --tracks) _trimbrook_cut_files; return ;;
-    --out) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --tracks | --cue-out | --tracks-out) _trimbrook_cut_files; return ;;
+    --pregap) COMPREPLY=($(compgen -W 'first own drop' -- "$cur")); return ;;
+    --out)
+      if [[ $command == chapters ]]; then
+        _trimbrook_cut_files '*.[mM][pP]3'
+      else
+        COMPREPLY=($(compgen -d -- "$cur"))
+      fi
+      return
+      ;;
   esac
   [[ $valued == *" $prev "* ]] && return
   if [[ $cur == -?* ]]; then
@@ -70,7 +88,7 @@ _trimbrook_cut()
   case $command:$positional in
     cut:1 | cut:2 | cut:[4-9]) return ;;  # START, END, and nothing more
     cut:3) _trimbrook_cut_files ;;        # TARGET
-    split:[1-9]*) return ;;
+    split:[1-9]* | chapters:[1-9]*) return ;;
     *) _trimbrook_cut_files '*.[mM][pP]3' ;;
   esac
 }

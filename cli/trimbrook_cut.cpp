@@ -1,8 +1,11 @@
 // trimbrook-cut: the MP3 engine for scripts and batch work.
 //   trimbrook-cut info FILE... [--json]
 //   trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]
-//   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences) [options]
+//   trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every T | --count N | --at-silences |
+//                             --chapters) [options]
+//   trimbrook-cut chapters FILE (--cue SHEET | ... | --remove) (--out MARKED.mp3 | --in-place) [options]
 //   trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]
+//   trimbrook-cut gain FILE... (--db X | --steps N | --normalize | --undo) (--out DIR | --in-place)
 //   trimbrook-cut --version
 // Exit status: 0 done, 1 failed (the message says why), 2 a command line
 // it cannot follow. What it found or plans goes to stdout, what it did and
@@ -14,7 +17,9 @@
 #include <exception>
 #include <string>
 
+#include "chapterscommand.h"
 #include "cutcommand.h"
+#include "gaincommand.h"
 #include "infocommand.h"
 #include "mp3cut.h"
 #include "names.h"
@@ -33,10 +38,14 @@ constexpr const char* Usage =
     "Usage:\n"
     "  trimbrook-cut info FILE... [--json]\n"
     "  trimbrook-cut cut FILE START END TARGET [--tags] [--frames-only] [--overwrite]\n"
-    "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences)\n"
-    "                [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run [--json]]\n"
+    "  trimbrook-cut split FILE (--cue SHEET | --tracks LIST | --every DURATION | --count N | --at-silences |\n"
+    "                --chapters) [--out DIR] [--name TEMPLATE] [--tags] [--id3v23] [--overwrite] [--dry-run [--json]]\n"
+    "  trimbrook-cut chapters FILE (--cue SHEET | --tracks LIST | ... | --remove) (--out MARKED.mp3 | --in-place)\n"
     "  trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T] [--start T] [--end T] [--tags]\n"
     "                [--overwrite]\n"
+    "  trimbrook-cut gain FILE... (--db X | --steps N | --normalize [--target LUFS] [--album] | --undo)\n"
+    "                (--out DIR | --in-place) [--tag-only]\n"
+    "  cut, split and trim also take --gain DB | --normalize [--target LUFS] [--album], --fade-in T, --fade-out T\n"
     "  trimbrook-cut COMMAND --help\n"
     "  trimbrook-cut --version\n";
 
@@ -56,15 +65,20 @@ constexpr const char* Footer = "Times: H:MM:SS.mmm, M:SS.mmm, seconds with a fra
                                "  trimbrook-cut split album.mp3 --cue album.cue --out tracks\n"
                                "  trimbrook-cut split book.mp3 --every 10:00\n"
                                "  trimbrook-cut split show.mp3 --at-silences --dry-run\n"
+                               "  trimbrook-cut split book.mp3 --chapters --out chapters\n"
+                               "  trimbrook-cut chapters episode.mp3 --tracks chapters.txt --out marked.mp3\n"
                                "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
                                "  trimbrook-cut info --json *.mp3 | jq -r '[.path, .duration_text] | @tsv'\n"
-                               "  cat song.mp3 | trimbrook-cut cut - 0:10 0:20 - | mpg123 -";
+                               "  cat song.mp3 | trimbrook-cut cut - 0:10 0:20 - | mpg123 -\n"
+                               "  trimbrook-cut gain album/*.mp3 --normalize --album --in-place";
 
 struct TArguments {
   TInfoArgs Info;
   TCutArgs Cut;
   TSplitArgs Split;
   TTrimArgs Trim;
+  TChaptersArgs Chapters;
+  TGainArgs Gain;
 };
 
 int Usage2(const std::string& Message, const std::string& Command = {})
@@ -86,11 +100,13 @@ int Run(int argc, char** argv)
   auto* Cut = AddCutCommand(App, Args.Cut);
   auto* Split = AddSplitCommand(App, Args.Split);
   auto* Trim = AddTrimCommand(App, Args.Trim);
+  auto* Chapters = AddChaptersCommand(App, Args.Chapters);
+  auto* Gain = AddGainCommand(App, Args.Gain);
 
   if (argc < 2)
     return Usage2("No command given");
   const std::string Command = argv[1];
-  const CLI::App* const Commands[] = {Info, Cut, Split, Trim};
+  const CLI::App* const Commands[] = {Info, Cut, Split, Trim, Chapters, Gain};
   if (!Command.starts_with("-") &&
       std::none_of(std::begin(Commands), std::end(Commands), [&](auto* Sub) { return Sub->get_name() == Command; }))
     return Usage2("Unknown command: " + Command);
@@ -109,6 +125,10 @@ int Run(int argc, char** argv)
       return RunCut(Args.Cut);
     if (Split->parsed())
       return RunSplit(Args.Split);
+    if (Chapters->parsed())
+      return RunChapters(Args.Chapters);
+    if (Gain->parsed())
+      return RunGain(Args.Gain);
     return RunTrim(Args.Trim);
   } catch (const ETimeError& Error) {
     return Usage2(Error.what(), Command);

@@ -55,10 +55,8 @@ std::filesystem::path TargetOf(const std::string& File, const std::string& OutDi
   return NativePath(OutDir) / NativePath(File).filename();
 }
 
-int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& Stretch)
+TCutRequest RequestOf(const TMp3Source& Source, const TStretch& Stretch)
 {
-  const auto Target = TargetOf(File, Args.OutDir);
-  TMp3Source Source(File);
   TCutRequest Request;
   Request.Start = Stretch.Start ? Source.SampleAt(Stretch.Start->Seconds) : 0;
   if (Stretch.End && !Stretch.End->ToEnd)
@@ -70,11 +68,38 @@ int64_t TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& 
     std::snprintf(Message, sizeof Message, "nothing is left of its %.3f s", Source.Duration());
     throw std::runtime_error(Message);
   }
+  return Request;
+}
+
+// Returns what the piece's gain did, in words.
+std::string TrimOne(const std::string& File, const TTrimArgs& Args, const TStretch& Stretch, TPieceGainer& Gainer)
+{
+  const auto Target = TargetOf(File, Args.OutDir);
+  TMp3Source Source(File);
+  TCutRequest Request = RequestOf(Source, Stretch);
   Request.IncludeTags = Args.CopyTags;
   Request.Mode = Args.Overwrite ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
-  const int64_t Bytes = Source.Cut(Request, Utf8Name(Target));
+  const TPieceGain Gain =
+      Gainer.Changes() ? Gainer.GainsOf(File, Source, {{Request.Start, Request.End}})[0] : TPieceGain{};
+  Request.Gain = Gain.Change;
+  trimbrook::TGainReport Report;
+  Source.Cut(Request, Utf8Name(Target), &Report);
   WarnAboutFfmpegLeadIn(Source, Request, Utf8Name(Target));
-  return Bytes;
+  return PieceGainText(Gain, Report, Args.Gain.TargetLufs, Source.SampleRate());
+}
+
+// An album's gain comes from every file's piece, measured before any is
+// written; a file that cannot be opened fails again, on its own, when its
+// turn comes.
+void MeasureAlbum(const TTrimArgs& Args, const TStretch& Stretch, TPieceGainer& Gainer)
+{
+  for (const auto& File : Args.Files) {
+    try {
+      const TCutRequest Request = RequestOf(TMp3Source(File), Stretch);
+      Gainer.AddToAlbum(File, {{Request.Start, Request.End}});
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 constexpr const char* OtherFolder = "choose another --out";
@@ -118,6 +143,7 @@ CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args)
   Trim->add_option("--end", Args.End, "End here (a time, or end)")->excludes(DropEnd)->type_name("TIME");
   Trim->add_flag("--tags", Args.CopyTags, "Keep each file's ID3v2 and ID3v1 tags");
   Trim->add_flag("--overwrite", Args.Overwrite, "Replace files in DIR that have a trimmed file's name");
+  AddPieceGainOptions(*Trim, Args.Gain, true);
   Trim->footer("Times: H:MM:SS.mmm, M:SS.mmm or seconds (12.5). Example, an intro of 12 s and an outro\n"
                "of 8 s left out of every episode:\n"
                "  trimbrook-cut trim episodes/*.mp3 --out trimmed --drop-start 12 --drop-end 8\n"
@@ -130,12 +156,15 @@ int RunTrim(const TTrimArgs& Args)
 {
   const TStretch Stretch = StretchOf(Args);
   CheckTargets(Args);
+  TPieceGainer Gainer(Args.Gain);
+  if (Args.Gain.Album)
+    MeasureAlbum(Args, Stretch, Gainer);
   const TOutputFolder Out(Args.OutDir);  // gone again if no file was trimmed into it
   int Failed = 0;
   for (const auto& File : Args.Files) {
     try {
-      TrimOne(File, Args, Stretch);
-      std::fprintf(stderr, "Wrote %s\n", Printable(Utf8Name(TargetOf(File, Args.OutDir))).c_str());
+      const std::string Gain = TrimOne(File, Args, Stretch, Gainer);
+      std::fprintf(stderr, "Wrote %s%s\n", Printable(Utf8Name(TargetOf(File, Args.OutDir))).c_str(), Gain.c_str());
     } catch (const std::exception& Error) {
       std::fprintf(stderr, "trimbrook-cut: %s: %s; skipped\n", Printable(File).c_str(),
                    Printable(Error.what()).c_str());

@@ -1,11 +1,13 @@
 // trimbrook-cut trim FILE... --out DIR [--drop-start T] [--drop-end T]
-//   [--start T] [--end T] [--tags] [--overwrite]: the same stretch cut from
-//   every file.
+//   [--start T] [--end T] [--tags] [--overwrite] [gain options (piecegain.h)]:
+//   the same stretch cut from every file.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
+
+#include "piecegain.h"
 
 struct TTrimArgs {
   std::vector<std::string> Files;
@@ -13,6 +15,7 @@ struct TTrimArgs {
   std::string DropStart, DropEnd, Start, End;
   bool CopyTags = false;
   bool Overwrite = false;
+  TPieceGainArgs Gain;  // --album: one gain over all files' pieces
 };
 
 CLI::App* AddTrimCommand(CLI::App& App, TTrimArgs& Args);

@@ -1,6 +1,7 @@
 #include "foldernaming.h"
 
 #include <cerrno>
+#include <set>
 
 #include "filestream.h"
 
@@ -73,6 +74,13 @@ std::string TFolderNaming::MoveAside(const std::string& Name, const std::string&
 void TFolderNaming::Sync()
 {
   FFolder.Sync();
+  // A name in a subfolder ("Artist/01.mp3") is an entry of that folder.
+  std::set<std::string> Subfolders;
+  for (const auto& Step : FSteps)
+    if (const size_t Slash = Step.Name.rfind('/'); Slash != std::string::npos)
+      Subfolders.insert(Step.Name.substr(0, Slash));
+  for (const auto& Subfolder : Subfolders)
+    TFolderHandle(FFolder.PathOf(Subfolder), FFolder.PathOf(Subfolder)).Sync();
 }
 
 void TFolderNaming::Finish()

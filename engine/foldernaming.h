@@ -31,7 +31,8 @@ public:
   // nothing done, for a taken name without Replace. Throws
   // 'Cannot create file "<ShownName>". <reason>' ("Not a regular file").
   bool Place(TTempFile& File, const std::string& Name, const std::string& ShownName, bool Replace);
-  // Puts the new names on the disk; throws as TFolderHandle::Sync.
+  // Puts the new names on the disk, in the folder and in the subfolders
+  // they lie in; throws as TFolderHandle::Sync.
   void Sync();
   // Makes the names final: the files they held before are removed.
   void Finish();

@@ -1,6 +1,7 @@
 #include "framecopy.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "lamecrc.h"
@@ -31,18 +32,46 @@ void WriteRun(TBlockReader& Reader, TFrameRun& Run, TBlockWriter& Writer, TCopie
   }
 }
 
+// Frames with a gain go out one by one, each changed in a copy of its own
+// (the writer gathers them into large writes).
+void CopyGainedFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
+                      TCopiedFrames& Copied, TFrameGain& Gain)
+{
+  std::array<uint8_t, MaxFrameLength> Frame;
+  for (int64_t Done = 0; Done < Count; ++Done) {
+    const auto Span = Walker.Next();
+    if (!Span) {
+      Copied.EndsWithLastFrame = true;
+      return;
+    }
+    const size_t Length = static_cast<size_t>(Span->Header.FrameLength);
+    const auto Bytes = Reader.Peek(Span->Offset, Length);
+    if (Bytes.size() != Length)
+      throw Reader.Stream().EndFailure(Span->Offset);
+    std::copy(Bytes.begin(), Bytes.end(), Frame.begin());
+    Gain.Apply({Frame.data(), Length}, Span->Header);
+    if (Copied.FirstOffset < 0)
+      Copied.FirstOffset = Span->Offset;
+    WriteBuiltFrame({Frame.data(), Length}, Writer, Copied);
+  }
+  Copied.EndsWithLastFrame = !Walker.Next();
+}
+
 }  // namespace
 
-TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer)
+TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
+                         TFrameGain* Gain)
 {
   TCopiedFrames Copied;
-  CopyMoreFrames(Walker, Reader, Count, Writer, Copied);
+  CopyMoreFrames(Walker, Reader, Count, Writer, Copied, Gain);
   return Copied;
 }
 
 void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
-                    TCopiedFrames& Copied)
+                    TCopiedFrames& Copied, TFrameGain* Gain)
 {
+  if (Gain)
+    return CopyGainedFrames(Walker, Reader, Count, Writer, Copied, *Gain);
   TFrameRun Run;
   for (int64_t Done = 0; Done < Count; ++Done) {
     // The run goes out before the reader reads its next block over it.

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "blockio.h"
+#include "framegain.h"
 #include "framesync.h"
 #include "xingheader.h"
 
@@ -21,11 +22,13 @@ struct TCopiedFrames {
 };
 
 // Copies up to Count frames from Walker (whose frames Reader holds) to
-// Writer; fewer where the audio ends first.
-TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer);
+// Writer; fewer where the audio ends first. With a Gain, each frame goes
+// out changed by it (Gain->StartAt set to the first frame's number).
+TCopiedFrames CopyFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
+                         TFrameGain* Gain = nullptr);
 // The same, adding to what Copied already holds.
 void CopyMoreFrames(TFrameWalker& Walker, TBlockReader& Reader, int64_t Count, TBlockWriter& Writer,
-                    TCopiedFrames& Copied);
+                    TCopiedFrames& Copied, TFrameGain* Gain = nullptr);
 // Writes a frame the segment writer made itself, counted like a copied one.
 void WriteBuiltFrame(std::span<const uint8_t> Frame, TBlockWriter& Writer, TCopiedFrames& Copied);
 

@@ -22,7 +22,9 @@ bool WriteWholeFramesPiece(TCutSource& Source, int64_t First, int64_t Last, TPie
   // Whole frames, as a decoder that knows no delay and padding plays them.
   const int64_t Frames = std::min(Last + 1, Layout.FrameCount) - First;
   Piece.BeginAudio(SourceHeaderFrame(Source), std::max<int64_t>(0, Frames) * Layout.SamplesPerFrame());
-  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Last - First + 1, Piece.Writer());
+  if (Piece.Gain())
+    Piece.Gain()->StartAt(First);
+  const TCopiedFrames Copied = CopyFrames(*Walker, Reader, Last - First + 1, Piece.Writer(), Piece.Gain());
   if (Copied.Count() == 0)
     return false;
   TXingUpdate Update;

@@ -13,6 +13,8 @@
 
 #include <array>
 
+#include "crc16.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TRIMBROOK_CLMUL_CRC 1
 #include <immintrin.h>
@@ -22,10 +24,9 @@ namespace trimbrook {
 
 namespace {
 
-// The generator x^16 + x^15 + x^2 + 1, bit-reversed: the CRC takes each
-// byte's lowest bit first.
-constexpr uint16_t CrcPolynomial = 0xA001;
-constexpr uint32_t CrcGenerator = 0x18005;  // the same, in plain bit order with its x^16
+// The generator bit-reversed: this CRC takes each byte's lowest bit first.
+constexpr uint16_t CrcPolynomial = ReflectedCrc16Polynomial();
+constexpr uint32_t CrcGenerator = 0x10000u | Crc16Polynomial;  // in plain bit order with its x^16
 constexpr size_t SliceBytes = 16;
 
 using TCrcTables = std::array<std::array<uint16_t, 256>, SliceBytes>;

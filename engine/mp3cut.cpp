@@ -9,11 +9,13 @@
 
 #include "atomicfile.h"
 #include "cutlayouts.h"
+#include "filegain.h"
 #include "filename.h"
 #include "filestream.h"
 #include "frameindex.h"
 #include "pendingpieces.h"
 #include "piecewriter.h"
+#include "retag.h"
 #include "streamanalysis.h"
 #include "streamfacts.h"
 #include "streamlayout.h"
@@ -56,7 +58,21 @@ EMP3Error NoFrameNumbered(int64_t First, const TStreamLayout& Layout, const std:
                    "The piece's first " + Frame + " lies at or past the end of the audio (" + Count + ")", First);
 }
 
+// Hands what a gain did to the caller who asked.
+void Tell(const std::optional<TFrameGain>& Gain, TGainReport* Report)
+{
+  if (Report)
+    *Report = Gain ? Gain->Report() : TGainReport{};
+}
+
 }  // namespace
+
+int32_t StepsNearest(double Decibels)
+{
+  const double Steps = std::round(Decibels / DecibelsPerStep);
+  // Beyond 255 steps every granule is clamped either way.
+  return static_cast<int32_t>(std::clamp(Steps, -255.0, 255.0));
+}
 
 // The open source, its analysis and the frame positions found so far, and
 // the steps of a cut, which single cuts and batches share.
@@ -73,12 +89,16 @@ struct TMp3Source::TImpl {
   // Refuses a target that is the source itself, or whose name is taken
   // when the options say KeepExisting.
   void CheckTarget(const TPieceOptions& Options, const std::string& TargetName) const;
+  // The gain of the piece Request asks for, if it has one.
+  std::optional<TFrameGain> GainOf(const TCutRequest& Request) const;
   // Writes the piece into Target; returns its size.
-  int64_t WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Layout);
+  int64_t WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Layout,
+                    TFrameGain* Gain = nullptr);
   // A whole cut around its layout: the target checked, the piece written
   // into a file without the target's name, the source checked, and the
   // file put in place.
-  int64_t WritePiece(const TPieceOptions& Options, const std::string& TargetName, const TLayoutWriter& Layout);
+  int64_t WritePiece(const TPieceOptions& Options, const std::string& TargetName, const TLayoutWriter& Layout,
+                     TFrameGain* Gain = nullptr);
   // The frame positions a cut walks by: kept for a VBR stream only, since
   // a CBR stream's follow from their numbers.
   TFrameIndex* KeptFrames();
@@ -143,20 +163,31 @@ void TMp3Source::TImpl::CheckTarget(const TPieceOptions& Options, const std::str
     throw ETargetExists(TargetName);
 }
 
-int64_t TMp3Source::TImpl::WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Writer)
+std::optional<TFrameGain> TMp3Source::TImpl::GainOf(const TCutRequest& Request) const
+{
+  if (!Request.Gain.Changes())
+    return std::nullopt;
+  const int64_t Start = std::max<int64_t>(0, Request.Start);
+  const int64_t End = std::min(Request.End, Layout.SampleCount());
+  const TGainChange& Gain = Request.Gain;
+  return TFrameGain(TGainPlan(Gain.Steps, Start, End, Layout.Lead(), Gain.FadeIn, Gain.FadeOut));
+}
+
+int64_t TMp3Source::TImpl::WriteInto(const TPieceOptions& Options, TFileStream& Target, const TLayoutWriter& Writer,
+                                     TFrameGain* Gain)
 {
   TCutSource Source{Stream, Layout, KeptFrames()};
-  TPieceWriter Piece(Source, TagsOf(Options), Target);
+  TPieceWriter Piece(Source, TagsOf(Options), Target, Gain);
   Writer(Source, Piece);
   return Piece.Size();
 }
 
 int64_t TMp3Source::TImpl::WritePiece(const TPieceOptions& Options, const std::string& TargetName,
-                                      const TLayoutWriter& Writer)
+                                      const TLayoutWriter& Writer, TFrameGain* Gain)
 {
   CheckTarget(Options, TargetName);
   TAtomicFile File(TargetName);
-  const int64_t Size = WriteInto(Options, File.Stream(), Writer);
+  const int64_t Size = WriteInto(Options, File.Stream(), Writer, Gain);
   CheckUnchanged();
   if (!File.Commit(Options.Mode == TTargetMode::ReplaceExisting))
     throw ETargetExists(TargetName);
@@ -212,6 +243,14 @@ int32_t TMp3Source::Id3v1Size() const
   return FImpl->Layout.Id3v1Size;
 }
 
+std::vector<uint8_t> TMp3Source::Id3v2Tags()
+{
+  std::vector<uint8_t> Tags(static_cast<size_t>(FImpl->Layout.TagsEnd));
+  FImpl->Stream.Seek(0);
+  FImpl->Stream.ReadExact(Tags.data(), Tags.size());
+  return Tags;
+}
+
 TStreamFacts TMp3Source::Facts()
 {
   return StreamFacts(FImpl->Stream, FImpl->Layout);
@@ -239,20 +278,26 @@ int32_t TMp3Source::FrameLengthAt(int64_t Offset)
   return Header->FrameLength;
 }
 
-int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName)
+int64_t TMp3Source::Cut(const TCutRequest& Request, const std::string& TargetName, TGainReport* Report)
 {
-  return FImpl->WritePiece(Request, TargetName, FImpl->LayoutOf(Request));
+  auto Gain = FImpl->GainOf(Request);
+  const int64_t Size = FImpl->WritePiece(Request, TargetName, FImpl->LayoutOf(Request), Gain ? &*Gain : nullptr);
+  Tell(Gain, Report);
+  return Size;
 }
 
-int64_t TMp3Source::CutInto(const TCutRequest& Request, TFileHandle Target, const std::string& ShownName)
+int64_t TMp3Source::CutInto(const TCutRequest& Request, TFileHandle Target, const std::string& ShownName,
+                            TGainReport* Report)
 {
   const auto Layout = FImpl->LayoutOf(Request);
   TFileStream Stream(Target, ShownName);
   try {
     if (!Stream.IsRegularFile())
       throw CreateFailure(ShownName, "Not a regular file");
-    const int64_t Size = FImpl->WriteInto(Request, Stream, Layout);
+    auto Gain = FImpl->GainOf(Request);
+    const int64_t Size = FImpl->WriteInto(Request, Stream, Layout, Gain ? &*Gain : nullptr);
     FImpl->CheckUnchanged();
+    Tell(Gain, Report);
     Stream.Release();
     return Size;
   } catch (...) {
@@ -279,6 +324,103 @@ int64_t TMp3Source::FfmpegLeadIn(const TCutRequest& Request) const
   if (Request.Layout != TCutLayout::SampleExact || Start >= End)
     return 0;
   return SampleExactFfmpegLeadIn(Start, End, FImpl->Layout);
+}
+
+TMp3Source::TByteSpan TMp3Source::FramesHolding(int64_t Start, int64_t End)
+{
+  const TStreamLayout& Layout = FImpl->Layout;
+  const int64_t Length = Layout.SamplesPerFrame();
+  Start = std::clamp<int64_t>(Start, 0, SampleCount());
+  const int64_t First = (Start + Layout.Lead()) / Length;
+  const int64_t Last = End >= SampleCount() ? INT64_MAX : (std::max(End, Start + 1) - 1 + Layout.Lead()) / Length;
+  const TFrameBytes Bytes = FrameBytes(FImpl->Stream, Layout, FImpl->KeptFrames(), First, Last);
+  return {Bytes.Begin, Bytes.End};
+}
+
+int64_t TMp3Source::CopyWithTag(const std::vector<uint8_t>& Id3v2Tag, const std::string& TargetName, TTargetMode Mode)
+{
+  TPieceOptions Options;
+  Options.Mode = Mode;
+  FImpl->CheckTarget(Options, TargetName);
+  TAtomicFile File(TargetName);
+  const int64_t Size = WriteWithTag(FImpl->Stream, FImpl->Layout, Id3v2Tag, File.Stream());
+  FImpl->CheckUnchanged();
+  if (!File.Commit(Mode == TTargetMode::ReplaceExisting))
+    throw ETargetExists(TargetName);
+  return Size;
+}
+
+int64_t TMp3Source::ReplaceTag(const std::vector<uint8_t>& Id3v2Tag)
+{
+  if (!FImpl->Named)
+    throw CreateFailure(FImpl->FileName, "A source without a name has no place to be replaced in");
+  TAtomicFile File(FImpl->FileName);
+  const int64_t Size = WriteWithTag(FImpl->Stream, FImpl->Layout, Id3v2Tag, File.Stream());
+  FImpl->CheckUnchanged();
+#ifdef _WIN32
+  FImpl->Stream.Close();
+#endif
+  File.Commit(true);
+  return Size;
+}
+
+struct TWholeFile::TImpl {
+  explicit TImpl(const std::string& TargetName) : File(TargetName) {}
+  TAtomicFile File;
+};
+
+TWholeFile::TWholeFile(const std::string& TargetName, const std::vector<uint8_t>& Bytes)
+    : FImpl(std::make_unique<TImpl>(TargetName))
+{
+  FImpl->File.Stream().WriteExact(Bytes.data(), Bytes.size());
+}
+
+TWholeFile::~TWholeFile() = default;
+
+bool TWholeFile::Commit(TTargetMode Mode)
+{
+  return FImpl->File.Commit(Mode == TTargetMode::ReplaceExisting);
+}
+
+TGainReport TMp3Source::GainFile(const TFileGain& Request, const std::string& TargetName)
+{
+  TImpl& Source = *FImpl;
+  std::error_code Error;
+  const bool InPlace =
+      Source.Named && std::filesystem::equivalent(NativePath(Source.FileName), NativePath(TargetName), Error);
+  if (!InPlace && Request.Mode == TTargetMode::KeepExisting && NameTaken(TargetName))
+    throw ETargetExists(TargetName);
+  TCutSource Cut{Source.Stream, Source.Layout, Source.KeptFrames()};
+  const auto Write = [&](TAtomicFile& File, const std::vector<uint8_t>* Tag) {
+    TFrameGain Gain{TGainPlan(Request.Steps)};
+    TBlockWriter Writer(File.Stream());
+    WriteGainedFile(Cut, Tag, Gain, Writer);
+    return Gain.Report();
+  };
+  auto File = std::make_unique<TAtomicFile>(TargetName);
+  const TGainReport Report = Write(*File, Request.Id3v2Tag ? &*Request.Id3v2Tag : nullptr);
+  if (Request.Id3v2TagAfter) {
+    const std::vector<uint8_t> Tag = Request.Id3v2TagAfter(Report);
+    if (Request.Id3v2Tag && Tag.size() == Request.Id3v2Tag->size()) {
+      File->Stream().Seek(0);
+      File->Stream().WriteExact(Tag.data(), Tag.size());
+    } else {
+      File = std::make_unique<TAtomicFile>(TargetName);
+      Write(*File, &Tag);
+    }
+  }
+  // Frames read while someone wrote the file may be half old, half new;
+  // in place, the new file would then replace the source with a mix.
+  Source.CheckUnchanged();
+  if (!File->Commit(InPlace || Request.Mode == TTargetMode::ReplaceExisting))
+    throw ETargetExists(TargetName);
+  return Report;
+}
+
+TGainRange TMp3Source::GainRange()
+{
+  TCutSource Source{FImpl->Stream, FImpl->Layout, FImpl->KeptFrames()};
+  return ReadGainRange(Source);
 }
 
 struct TMp3Source::TCutBatch::TImpl {
@@ -308,13 +450,15 @@ const std::string& TMp3Source::TCutBatch::NotUndone() const
   return FImpl->NotUndone;
 }
 
-int64_t TMp3Source::TCutBatch::Add(const TCutRequest& Request, const std::string& Name)
+int64_t TMp3Source::TCutBatch::Add(const TCutRequest& Request, const std::string& Name, TGainReport* Report)
 {
   TMp3Source::TImpl& Source = FImpl->Source;
   const auto Layout = Source.LayoutOf(Request);
   Source.CheckTarget(Request, FImpl->Folder.PathOf(Name));
   auto Piece = std::make_unique<TPendingPiece>(Name, FImpl->Folder, Request.Mode == TTargetMode::ReplaceExisting);
-  Piece->Size = Source.WriteInto(Request, Piece->File.Stream(), Layout);
+  auto Gain = Source.GainOf(Request);
+  Piece->Size = Source.WriteInto(Request, Piece->File.Stream(), Layout, Gain ? &*Gain : nullptr);
+  Tell(Gain, Report);
   // The disk takes the piece while the next ones are written, so Commit
   // waits for little more than the last.
   Piece->File.StartWriteback();

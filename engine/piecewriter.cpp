@@ -36,8 +36,8 @@ THeaderFrame BuiltHeaderFrame(const TCutSource& Source, const uint8_t* Reference
   return Built;
 }
 
-TPieceWriter::TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target)
-    : FSource(Source), FTags(Tags), FTarget(Target), FWriter(Target)
+TPieceWriter::TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target, TFrameGain* Gain)
+    : FSource(Source), FTags(Tags), FTarget(Target), FWriter(Target), FGain(Gain)
 {
 }
 

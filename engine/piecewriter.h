@@ -51,13 +51,15 @@ struct TPieceTags {
 
 class TPieceWriter {
 public:
-  TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target);
+  // Gain, where given, changes the frames the layout copies from the source.
+  TPieceWriter(TCutSource& Source, const TPieceTags& Tags, TFileStream& Target, TFrameGain* Gain = nullptr);
 
   // Writes the tags in front, then the header frame, if any. The source's
   // tags, where they are copied, state the piece's playing time,
   // PlayedSamples (see id3v2length.h).
   void BeginAudio(THeaderFrame HeaderFrame, int64_t PlayedSamples);
   TBlockWriter& Writer() { return FWriter; }
+  TFrameGain* Gain() { return FGain; }
   // Writes the ID3v1 tag and fills the header frame in: Update's delay and
   // padding, and the counts of the Copied frames.
   void Finish(const TCopiedFrames& Copied, TXingUpdate Update);
@@ -70,6 +72,7 @@ private:
   TPieceTags FTags;
   TFileStream& FTarget;
   TBlockWriter FWriter;
+  TFrameGain* FGain;
   THeaderFrame FHeaderFrame;
   int64_t FHeaderFramePosition = 0;
   int64_t FSize = 0;

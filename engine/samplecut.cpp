@@ -156,7 +156,11 @@ void WriteSampleExactPiece(TCutSource& Source, int64_t Start, int64_t End, TPiec
   if (!ReservoirFrame.empty())
     WriteBuiltFrame(ReservoirFrame, Piece.Writer(), Copied);
   const int64_t BuiltFrames = Copied.Count();
-  CopyMoreFrames(*Walker, Reader, Plan.LastFrame - Plan.FirstFrame + 1, Piece.Writer(), Copied);
+  // The reservoir frame plays silence at any gain; the priming frames take
+  // the piece's, so that the start frame decodes as in the source with it.
+  if (Piece.Gain())
+    Piece.Gain()->StartAt(Plan.FirstFrame);
+  CopyMoreFrames(*Walker, Reader, Plan.LastFrame - Plan.FirstFrame + 1, Piece.Writer(), Copied, Piece.Gain());
   // Past the last frame really there the piece ends with the source's music,
   // wherever the analysis expected the end.
   if (Copied.EndsWithLastFrame)

@@ -51,6 +51,15 @@ constexpr int Free = -1;
 // The signals whose handler is the cleanup's, as a set of bits (1 << signal).
 std::atomic<uint64_t> Handled{0};
 
+// Holds alive in any thread. A hold blocks the signals in its own thread
+// only; in a program of many threads the system hands a signal to another
+// one, whose handler must then leave the files alone as well: it puts the
+// signal aside for the holding thread to take (TakePendingCleanupSignal),
+// or for the last hold to deliver as it ends.
+std::atomic<int> HoldsAlive{0};
+std::atomic<int> SignalPutAside{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 // The handler may run at any moment, so a slot is published by storing its
 // folder last, and the handler reads through lock-free atomics only.
 struct TSlot {
@@ -96,6 +105,10 @@ TFolderSlot Folders[16];
 
 extern "C" void RemoveTempFilesAndDie(int Signal)
 {
+  if (HoldsAlive.load() > 0) {
+    SignalPutAside.store(Signal);
+    return;
+  }
   const int SavedErrno = errno;
   for (int Chunk = 0; Chunk < ChunkCount; ++Chunk) {
     TSlot* Slots = Chunks[Chunk].load();
@@ -219,16 +232,22 @@ TCleanupSignalsHeld::TCleanupSignalsHeld()
   sigemptyset(&Held);
   for (const int Signal : CleanupSignals)
     sigaddset(&Held, Signal);
+  HoldsAlive.fetch_add(1);
   pthread_sigmask(SIG_BLOCK, &Held, &FSaved);
 }
 
 TCleanupSignalsHeld::~TCleanupSignalsHeld()
 {
   pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+  if (HoldsAlive.fetch_sub(1) == 1)
+    if (const int Signal = SignalPutAside.exchange(0))
+      ::raise(Signal);  // handled in this thread, now that nothing is held
 }
 
 int TakePendingCleanupSignal()
 {
+  if (const int Signal = SignalPutAside.exchange(0))
+    return Signal;
   sigset_t Pending;
   if (sigpending(&Pending) != 0)
     return 0;

@@ -30,9 +30,11 @@ void UnregisterTempFile(int Slot);
 int RegisterTempFolder(const char* Path);
 void UnregisterTempFolder(int Slot);
 
-// Holds the cleanup signals back in this thread while it lives: between
-// creating a file and registering it, a signal would leave it behind; while
-// files are being named, one would leave some named and some not.
+// Holds the cleanup signals back while it lives: between creating a file
+// and registering it, a signal would leave it behind; while files are being
+// named, one would leave some named and some not. Blocked in this thread;
+// one that another thread receives meanwhile is put aside, for
+// TakePendingCleanupSignal or for the end of the last hold.
 class TCleanupSignalsHeld {
 public:
   TCleanupSignalsHeld();
@@ -46,8 +48,9 @@ private:
 #endif
 };
 
-// A cleanup signal that arrived while held, taken off the pending signals so
-// that it is not delivered when the hold ends; 0 when none is pending. Only
+// A cleanup signal that arrived while held (in this thread, or put aside
+// by another), taken off the pending signals so that it is not delivered
+// when the hold ends; 0 when none is pending. Only
 // signals with the cleanup installed are taken: the others are the
 // program's, delivered as it wants them when the hold ends.
 int TakePendingCleanupSignal();

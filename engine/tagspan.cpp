@@ -69,20 +69,36 @@ int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size)
   return std::min(LeadingTagsClaim(Stream, Size), Size);
 }
 
+namespace {
+
+// Where the ID3v2 tag at Offset ends, as its header says; none where no tag begins there.
+std::optional<int64_t> TagEndAt(TFileStream& Stream, int64_t Offset)
+{
+  uint8_t Header[Id3v2HeaderSize];
+  Stream.Seek(Offset);
+  if (Stream.Read(Header, sizeof Header) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
+    return std::nullopt;
+  const bool HasFooter = (Header[Id3v2FlagsField] & Id3v2FooterFlag) != 0;
+  return Offset + static_cast<int64_t>(Id3v2HeaderSize) + SynchsafeToInt(Header + Id3v2SizeField) +
+         (HasFooter ? static_cast<int64_t>(Id3v2FooterSize) : 0);
+}
+
+}  // namespace
+
 int64_t LeadingTagsClaim(TFileStream& Stream, int64_t Size)
 {
   int64_t End = 0;
-  for (;;) {
-    uint8_t Header[Id3v2HeaderSize];
-    Stream.Seek(End);
-    if (Stream.Read(Header, sizeof Header) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
-      return End;
-    const bool HasFooter = (Header[Id3v2FlagsField] & Id3v2FooterFlag) != 0;
-    End += static_cast<int64_t>(Id3v2HeaderSize) + SynchsafeToInt(Header + Id3v2SizeField) +
-           (HasFooter ? static_cast<int64_t>(Id3v2FooterSize) : 0);
+  while (const auto Next = TagEndAt(Stream, End)) {
+    End = *Next;
     if (End >= Size)
       return End;
   }
+  return End;
+}
+
+int64_t FirstTagEnd(TFileStream& Stream, int64_t Size)
+{
+  return std::min(TagEndAt(Stream, 0).value_or(0), Size);
 }
 
 bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size)

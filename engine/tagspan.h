@@ -19,6 +19,9 @@ int64_t LeadingTagsEnd(TFileStream& Stream, int64_t Size);
 // The same, without the limit: past Size when the file ends inside a tag.
 int64_t LeadingTagsClaim(TFileStream& Stream, int64_t Size);
 
+// Where the first of them ends; 0 without, never past Size.
+int64_t FirstTagEnd(TFileStream& Stream, int64_t Size);
+
 // Whether the file's last 128 bytes begin with "TAG".
 bool EndsWithId3v1Tag(TFileStream& Stream, int64_t Size);
 

@@ -2,7 +2,8 @@
 # Rebuilds the text fuzzer's seed corpus in fuzz/text-corpus: cue sheets and
 # track lists as people and other programs write them, and as hostile hands
 # do (times that overflow, old Mac line ends, UTF-16, NUL bytes, terminal
-# escapes, lines libcue misreads, many tracks, empty and "../" titles). The
+# escapes, lines libcue misreads, many tracks, empty and "../" titles, the
+# shapes of pasted track lists, name templates that make folders). The
 # fuzzer reads every seed as a sheet and as a list, and its first line as a
 # time and a name template, so some seeds start with one of those. The
 # corpus is kept in the repository; run this only to change it.
@@ -57,6 +58,15 @@ seed dot-titles.cue "$head    TITLE \"../x\"\n    INDEX 01 00:10:00\n  TRACK 03 
 seed template-first.txt '{source} {n} {title}\n0:00 A\n0:10 B\n'
 seed template-dots.txt '.{n}/{title}{album\n0:00 A\n'
 seed overlap.txt '0:00 - 0:20 A\n0:10 B\n0:05 C\n'
+
+# Track lists as people paste them from video descriptions and posts.
+seed pasted-description.txt 'Tracklist:\n\n[0:00] Tone Quintet - \303\234berture\n[6:39] Guest Choir \342\200\223 \303\207a glisse\n(13:48) Tone Quintet - Tre\nThanks for watching!\nhttps://example.invalid/watch?v=x\n'
+seed pasted-shapes.txt '0:00 | Intro\n5. 16:23 Two\n05 - 17:23 - Three\n1) 18:00 Four\n#3 19:00 Five\n\342\200\242 20:00 Six\n\342\226\266 1:02:03 Seven\n1:05:00-1:07:30 Eight\n1:10:00:\tNine\n1:12:00\302\240Ten\n'
+seed pasted-title-first.txt 'Live at 20:00\nIntro 0:00\nSong - 3:10\nFinale (7:45)\n12. Encore [9:30]\nTotal 11:02\n'
+seed pasted-lengths.txt '00:00 Intro (3:21)\n03:21 Song (4:02)\n07:23 Finale (2:00)\n'
+seed pasted-ambiguous.txt '0:00 A\nB 3:00\n5:00 C\n2021 Tour\n7:00 D 1:75\n'
+seed pasted-slips.txt '0:00 A\n1:75 B\n1:5:00 C\n0:00:10junk D\n'
+seed template-folders.txt '{artist}/{album}/{n} {title}\n0:00 ../x - ..\n0:10 a/b - /c\n'
 
 # Many tracks: more than libcue keeps in one parse, and a long list.
 {

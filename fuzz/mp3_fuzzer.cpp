@@ -1,11 +1,13 @@
-// libFuzzer target for the MP3 engine: analysis and segment writing of one
-// arbitrary file.
+// libFuzzer target for the MP3 engine: analysis, segment writing and gain
+// of one arbitrary file.
 //
 // An exception is a fine answer to a hostile file. What must never happen is
 // a crash, a hang, a leak (memory or file handles), undefined behaviour, a
 // changed source, a failed cut that leaves a file behind, a finished cut that
-// does not open again, a cut that writes over its own source, or one that
-// replaces a file it was told to keep. Sanitizers report the first five; the checks
+// does not open again, a cut that writes over its own source, one that
+// replaces a file it was told to keep, a gain that changes the file's length,
+// or a gain and its opposite that clamp nothing yet do not give back the
+// file. Sanitizers report the first five; the checks
 // below abort on the rest, so libFuzzer keeps the input as a crash.
 
 #include "mp3header.h"
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,6 +271,60 @@ void ExerciseCuts(TMP3& Mp3, FuzzedDataProvider& Choice)
   CheckedSampleCut(Mp3, Choice);
 }
 
+// A gain of the input's choosing, in place on a copy of the source: the copy
+// keeps its length, opens again, and the opposite gain gives it back where
+// neither clamped a granule. Then a piece with a gain and fades.
+void ExerciseGain(TMP3& Mp3, FuzzedDataProvider& Choice)
+{
+  const Workspace& W = Work();
+  const int32_t Steps = Choice.ConsumeIntegralInRange<int32_t>(-300, 300);
+  volatile int64_t Sink = Mp3.Source().GainRange().Granules;
+  (void)Sink;
+  const auto Source = ReadFile(W.Source);
+  WriteFile(W.Target, Source.data(), Source.size());
+  trimbrook::TFileGain Gain;
+  Gain.Steps = Steps;
+  std::optional<trimbrook::TGainReport> There, Back;
+  try {
+    TMP3 Copy(W.Target.string());
+    There = Copy.Source().GainFile(Gain, W.Target.string());
+  } catch (const std::exception&) {
+  }
+  const auto Gained = ReadFile(W.Target);
+  if (!There && Gained != Source)
+    Fail("a failed gain changed the file", std::to_string(Steps));
+  if (Gained.size() != Source.size())
+    Fail("a gain changed the file's length", std::to_string(Steps));
+  if (There) {
+    Gain.Steps = -Steps;
+    try {
+      TMP3 Copy(W.Target.string());
+      Back = Copy.Source().GainFile(Gain, W.Target.string());
+    } catch (const std::exception& Error) {
+      Fail("a gained file cannot be gained again:", Error.what());
+    }
+    if (There->ClampedGranules == 0 && Back->ClampedGranules == 0 && ReadFile(W.Target) != Source)
+      Fail("a gain and its opposite did not give the file back", std::to_string(Steps));
+  }
+  const auto Left = FolderEntries(W.OutFolder);
+  if (Left.size() != 1)
+    Fail("a gain left files behind:", Joined(Left));
+  fs::remove(W.Target);
+
+  const int64_t Count = Mp3.Source().SampleCount();
+  TCutRequest Request;
+  Request.Start = Choice.ConsumeIntegralInRange<int64_t>(0, Count);
+  Request.Gain.Steps = Choice.ConsumeIntegralInRange<int32_t>(-300, 300);
+  Request.Gain.FadeIn = Choice.ConsumeIntegralInRange<int64_t>(0, Count);
+  Request.Gain.FadeOut = Choice.ConsumeIntegralInRange<int64_t>(0, Count);
+  Request.Layout = Choice.ConsumeBool() ? TCutLayout::SampleExact : TCutLayout::FramesOnly;
+  CheckedWrite("gained piece from " + std::to_string(Request.Start), [&] {
+    trimbrook::TGainReport Report;
+    Mp3.Source().Cut(Request, W.Target.string(), &Report);
+    return true;
+  });
+}
+
 // Writing a segment over the file it is cut from would destroy the source.
 void ExerciseSelfTarget(TMP3& Mp3)
 {
@@ -298,6 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     ExerciseFacts(Mp3);
     ExerciseFrameLengths(Mp3, static_cast<int64_t>(Size), Choice);
     ExerciseCuts(Mp3, Choice);
+    ExerciseGain(Mp3, Choice);
     ExerciseSelfTarget(Mp3);
   } catch (const std::exception&) {
     // Refusing the file is a fine answer; the checks below still hold.

@@ -1,9 +1,10 @@
 // libFuzzer target for the cutter's text parsers: cue sheets (with libcue),
 // track lists, times and name templates, all from bytes in memory.
 //
-// Every input is read as a cue sheet and as a track list, each planned
-// against an hour of audio and named; its first line is also taken as a
-// time and as a name template.
+// Every input is read as a cue sheet and as a track list (the shapes people
+// paste, trackline.h), each planned against an hour of audio and named,
+// also into folders; its first line is also taken as a time and as a name
+// template.
 //
 // Refusing a text is a fine answer, as long as the refusal names its line
 // (or says the text holds no track). What must never happen: a crash, a
@@ -126,18 +127,26 @@ void CheckPieces(const TSplitPlan& Plan, const TSourceClock& Clock)
   }
 }
 
+// Each part of the name: the template's / make folders, nothing else does.
 void CheckName(const std::string& Name, const std::string& Template)
 {
   const std::string Detail = "\"" + Printable(Name) + "\" from \"" + Printable(Template) + "\"";
-  if (!Name.ends_with(".mp3") || Name.size() == 4)
+  if (!Name.ends_with(".mp3") || Name.size() == 4 || Name.ends_with("/.mp3"))
     Fail("an empty name:", Detail);
-  if (Name.front() == '.')
-    Fail("a hidden name:", Detail);
-  if (Name.size() > MaxNameBytes)
-    Fail("a name too long for a file system:", Detail);
-  for (size_t i = 0; i < Name.size(); ++i)
-    if (Name[i] == '/' || IsControl(Name, i))
-      Fail("a name with a separator or control character:", Detail);
+  if (std::count(Name.begin(), Name.end(), '/') != std::count(Template.begin(), Template.end(), '/'))
+    Fail("a name with other folders than its template's:", Detail);
+  size_t Begin = 0;
+  for (size_t End; Begin <= Name.size(); Begin = End + 1) {
+    End = std::min(Name.find('/', Begin), Name.size());
+    const std::string Part = Name.substr(Begin, End - Begin);
+    if (Part.empty() || Part.front() == '.')
+      Fail("an empty, hidden or climbing part of a name:", Detail);
+    if (Part.size() > MaxNameBytes)
+      Fail("a name too long for a file system:", Detail);
+    for (size_t i = 0; i < Part.size(); ++i)
+      if (IsControl(Part, i))
+        Fail("a name with a control character:", Detail);
+  }
 }
 
 // Names of every piece by each template, and the dry run's table of them.
@@ -168,7 +177,8 @@ void CheckTime(const std::string& Text)
 
 std::vector<std::string> TemplatesFor(const std::string& FirstLine)
 {
-  std::vector<std::string> Templates = {DefaultNameTemplate, "{title}", "{artist} - {album} - {title}", ".{n}"};
+  std::vector<std::string> Templates = {DefaultNameTemplate, "{title}", "{artist} - {album} - {title}", ".{n}",
+                                        "{artist}/{album}/{n} {title}"};
   try {
     CheckNameTemplate(FirstLine);
     Templates.push_back(FirstLine);
@@ -193,11 +203,14 @@ void ExerciseCueSheet(const std::string& Text, const TSourceClock& Clock, const 
 
 void ExerciseTrackList(const std::string& Text, const TSourceClock& Clock, const std::vector<std::string>& Templates)
 {
-  std::vector<TListedTrack> Tracks;
-  if (!Parsed<std::vector<TListedTrack>>([&] { return ParseTrackList(Text, TextName); }, Tracks, Text.size()))
+  TTrackList List;
+  if (!Parsed<TTrackList>([&] { return ParseTrackList(Text, TextName); }, List, Text.size()))
     return;
+  for (const auto& Skipped : List.Skipped)
+    if (Skipped.Line < 1 || static_cast<size_t>(Skipped.Line) > Text.size() + 1)
+      Fail("a skipped line that is no line of the text");
   TSplitPlan Plan;
-  if (!Parsed<TSplitPlan>([&] { return PlanFromTrackList(Tracks, TextName, Clock); }, Plan, Text.size()))
+  if (!Parsed<TSplitPlan>([&] { return PlanFromTrackList(List.Tracks, TextName, Clock); }, Plan, Text.size()))
     return;
   CheckPieces(Plan, Clock);
   CheckNamesAndTable(Plan, Clock, Templates);

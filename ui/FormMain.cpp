@@ -1,5 +1,6 @@
 #include "FormMain.h"
 
+#include "DroppedFile.h"
 #include "ErrorHandler.h"
 #include "FileSizeText.h"
 #include "MainPictures.h"
@@ -44,30 +45,12 @@
 #include <utility>
 
 namespace {
-// File names as the engine takes them: the bytes of the name on POSIX, UTF-8
-// on Windows, where the engine turns them into the wide names it opens.
-std::string EngineFileName(const QString& Path)
-{
-#ifdef Q_OS_WIN
-  return Path.toStdString();
-#else
-  return QFile::encodeName(Path).toStdString();
-#endif
-}
-
-QString FileNameFromEngine(const std::string& Name)
-{
-#ifdef Q_OS_WIN
-  return QString::fromStdString(Name);
-#else
-  return QFile::decodeName(QByteArray::fromStdString(Name));
-#endif
-}
-
 // The window's texts.
 constexpr const char* FileMenuText = "&File";
 constexpr const char* OpenMP3FileText = "Open MP3 File...      ";
 constexpr const char* OpenMP3FileTip = "Open MP3 File (Ctrl+O)";
+constexpr const char* SplitIntoTracksText = "Split into Tracks…";
+constexpr const char* SplitIntoTracksTip = "Split into Tracks (Ctrl+T)";
 constexpr const char* ExitText = "Exit";
 constexpr const char* HelpMenuText = "&Help";
 constexpr const char* HelpTopicText = "Help topic            ";
@@ -84,7 +67,6 @@ constexpr const char* EqualTimesMessage = "Start time equals to end time!";
 constexpr const char* PlayNowQuestion = "Splitting completed, do you want to play it now?";
 constexpr const char* SegmentLengthText = "output: %1 seconds";
 constexpr const char* WrittenFileText = "%1 written";
-constexpr const char* Mp3Suffix = "mp3";
 
 // The window's measures in pixels.
 constexpr int ClientWidth = 400;
@@ -153,20 +135,6 @@ void MakeBevel(QWidget* Parent, int X, int Y, int Height)
   Bevel->setFrameShape(QFrame::VLine);
   Bevel->setFrameShadow(QFrame::Sunken);
   Bevel->setGeometry(X, Y, 2, Height);
-}
-
-// The one local MP3 file that a drag carries, or nothing: files of other
-// kinds, several files and anything but files are not for this window.
-QString DroppedMp3File(const QMimeData* Data)
-{
-  if (!Data || !Data->hasUrls())
-    return {};
-  // urls() builds a new list on each call: keep it while its item is used.
-  const QList<QUrl> Urls = Data->urls();
-  if (Urls.size() != 1 || !Urls.constFirst().isLocalFile())
-    return {};
-  const QString Path = Urls.constFirst().toLocalFile();
-  return QFileInfo(Path).suffix().compare(Mp3Suffix, Qt::CaseInsensitive) == 0 ? Path : QString();
 }
 
 void ShowErrorMessage(const QString& Text)
@@ -243,6 +211,12 @@ void TFrmMain::CreateActions()
   ActOpenMP3File->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   ActOpenMP3File->setToolTip(OpenMP3FileTip);
 
+  ActSplitIntoTracks = new QAction(SplitIntoTracksIcon(), SplitIntoTracksText, this);
+  ActSplitIntoTracks->setObjectName("ActSplitIntoTracks");
+  ActSplitIntoTracks->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  ActSplitIntoTracks->setToolTip(SplitIntoTracksTip);
+  ActSplitIntoTracks->setEnabled(false);  // until a file is open
+
   // Exit works from anywhere in the window, also from a focused text field.
   Exit1 = new QAction(ExitText, this);
   Exit1->setObjectName("Exit1");
@@ -264,6 +238,7 @@ void TFrmMain::CreateMenus()
   QMenu* File1 = menuBar()->addMenu(FileMenuText);
   File1->setObjectName("File1");
   File1->addAction(ActOpenMP3File);
+  File1->addAction(ActSplitIntoTracks);
   File1->addSeparator();
   File1->addAction(Exit1);
 
@@ -289,8 +264,11 @@ void TFrmMain::CreateToolBar(QWidget* Client)
                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                           " stop:0 #ffffff, stop:1 #dcdcdc); }"
                           "QToolBar::separator { width: 8px; }");
-  const std::pair<QAction*, const char*> Buttons[] = {
-      {ActOpenMP3File, "ToolButton1"}, {nullptr, "ToolButton2"}, {mnuHelp, "ToolButton5"}, {mnuAbout, "ToolButton4"}};
+  const std::pair<QAction*, const char*> Buttons[] = {{ActOpenMP3File, "ToolButton1"},
+                                                      {ActSplitIntoTracks, "ToolButton3"},
+                                                      {nullptr, "ToolButton2"},
+                                                      {mnuHelp, "ToolButton5"},
+                                                      {mnuAbout, "ToolButton4"}};
   for (const auto& [Action, Name] : Buttons) {
     if (!Action) {
       ToolBar1->addSeparator();
@@ -440,6 +418,7 @@ void TFrmMain::SetFocusOrder()
 void TFrmMain::ConnectHandlers()
 {
   OnSignal(ActOpenMP3File, &QAction::triggered, this, [this] { ActOpenMP3FileExecute(); });
+  OnSignal(ActSplitIntoTracks, &QAction::triggered, this, [this] { ActSplitIntoTracksExecute(); });
   OnSignal(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   OnSignal(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });
   OnSignal(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
@@ -547,6 +526,12 @@ void TFrmMain::OpenFileFromCommandLine(const QString& Path)
       this, [this, Path] { OpenChosenFile(Path); }, Qt::QueuedConnection);
 }
 
+// The track editor is a window of its own; this window stays as it is.
+void TFrmMain::ActSplitIntoTracksExecute()
+{
+  emit SplitIntoTracks(FFileName);
+}
+
 // An MP3 file may be dropped anywhere on the window; anything else is
 // refused, and the pointer shows that while it is dragged over the window.
 void TFrmMain::FormDragOver(QDragMoveEvent* Event)
@@ -596,6 +581,7 @@ void TFrmMain::OpenMP3File(const QString& Path)
     FPlayer.SetAutoStart(false);
     FPlayer.SetURL(FileNameFromEngine(FMP3->FileName()));
     btnPlay->setEnabled(true);
+    ActSplitIntoTracks->setEnabled(true);
   });
 }
 

@@ -41,6 +41,10 @@ public:
   // error box comes up over the window that is shown by then.
   void OpenFileFromCommandLine(const QString& Path);
 
+signals:
+  // The user asked for the track editor on the open file.
+  void SplitIntoTracks(const QString& FileName);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -69,6 +73,7 @@ private:
   void LoadSettings();
   void ActOpenMP3FileExecute();
   void OpenChosenFile(const QString& Path);
+  void ActSplitIntoTracksExecute();
   void FormDragOver(QDragMoveEvent* Event);
   void FormDragDrop(QDropEvent* Event);
   void mnuHelpClick();
@@ -117,6 +122,7 @@ private:
 
   // Commands.
   QAction* ActOpenMP3File = nullptr;
+  QAction* ActSplitIntoTracks = nullptr;  // the way into the track editor
   QAction* Exit1 = nullptr;
   QAction* mnuHelp = nullptr;
   QAction* mnuAbout = nullptr;

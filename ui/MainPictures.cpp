@@ -123,6 +123,26 @@ QIcon AboutIcon()
   }));
 }
 
+QIcon SplitIntoTracksIcon()
+{
+  return WithDisabledLook(Draw(IconSize, [](QPainter& P) {
+    // Three pieces of a wave on bands of their own, with a gap at each cut.
+    const QColor Bands[] = {QColor(70, 120, 230), QColor(40, 170, 100), QColor(230, 150, 40)};
+    const double Lefts[] = {0.5, 6.0, 11.5};
+    for (int I = 0; I < 3; ++I) {
+      P.setPen(Qt::NoPen);
+      P.setBrush(Bands[I]);
+      P.drawRoundedRect(QRectF(Lefts[I], 2.5, 4.0, 11.0), 1.0, 1.0);
+      P.setPen(QPen(Qt::white, 1.0));
+      const double Heights[] = {2.0, 3.5, 2.5};
+      for (int X = 0; X < 3; ++X) {
+        const double Half = Heights[(X + I) % 3];
+        P.drawLine(QPointF(Lefts[I] + 0.8 + X * 1.2, 8.0 - Half), QPointF(Lefts[I] + 0.8 + X * 1.2, 8.0 + Half));
+      }
+    }
+  }));
+}
+
 QIcon ScissorsGlyph()
 {
   return WithDisabledLook(Draw(ScissorsSize, [](QPainter& P) {

@@ -7,9 +7,10 @@
 #include <QPixmap>
 
 // 16 x 16 icons of the menu and the tool bar.
-QIcon OpenFolderIcon();  // an open yellow folder
-QIcon HelpTopicIcon();   // a white question mark on a blue disc
-QIcon AboutIcon();       // a white "i" on a blue disc
+QIcon OpenFolderIcon();       // an open yellow folder
+QIcon HelpTopicIcon();        // a white question mark on a blue disc
+QIcon AboutIcon();            // a white "i" on a blue disc
+QIcon SplitIntoTracksIcon();  // a waveform in three coloured pieces, cut apart
 
 // Glyphs of the buttons; each icon carries a normal and a disabled state.
 QIcon ScissorsGlyph();     // 24 x 24, for Split

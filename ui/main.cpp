@@ -6,8 +6,11 @@
 #include "CommandLine.h"
 #include "FormMain.h"
 #include "QtMediaPlayer.h"
+#include "TrackEditor.h"
 #include "mp3cut.h"
 #include "uGlobal.h"
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +29,18 @@ int main(int argc, char* argv[])
   LoadApplicationFonts();
   TQtMediaPlayer Player;
   TFrmMain FrmMain(Player);
+  // The track editor is made the first time it is asked for. It plays
+  // through a player of its own, so the main window's playback and position
+  // stay as they are; both go before the main window, their parent.
+  std::unique_ptr<TQtMediaPlayer> EditorPlayer;
+  std::unique_ptr<TTrackEditor> Editor;
+  QObject::connect(&FrmMain, &TFrmMain::SplitIntoTracks, &FrmMain, [&](const QString& FileName) {
+    if (!Editor) {
+      EditorPlayer = std::make_unique<TQtMediaPlayer>();
+      Editor = std::make_unique<TTrackEditor>(*EditorPlayer, &FrmMain);
+    }
+    Editor->ShowFile(FileName);
+  });
   FrmMain.show();
   if (const QString File = FileNamedOnCommandLine(Parser); !File.isEmpty())
     FrmMain.OpenFileFromCommandLine(File);

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Gui)
 # The window as a library, so the tests drive the very window the program shows.
 add_library(trimbrook_mainwindow STATIC
   FormMain.cpp
+  DroppedFile.cpp
   TimeEdit.cpp
   OutputName.cpp
   FileSizeText.cpp
@@ -29,7 +30,7 @@ qt_add_resources(trimbrook_mainwindow "mainwindow"
   FILES images/trimbrook-icon-32.png images/trimbrook-icon-256.png)
 
 add_executable(trimbrook main.cpp)
-target_link_libraries(trimbrook PRIVATE trimbrook_mainwindow trimbrook_player)
+target_link_libraries(trimbrook PRIVATE trimbrook_mainwindow trimbrook_editor trimbrook_player)
 if(WIN32)
   set_target_properties(trimbrook PROPERTIES WIN32_EXECUTABLE ON)
 endif()

@@ -29,7 +29,7 @@ offers() {
 }
 
 # Every option of every command, as the cutter's --help lists them.
-for command in info cut split trim; do
+for command in info cut split chapters trim gain; do
   help_options=$("$cutter" "$command" --help | sed -n '/^Options:/,/^$/p' | grep -o -- '--[a-z0-9-]*' | sort -u)
   [ -n "$help_options" ] || fail "$command --help lists no options"
   completed=" $(offers "trimbrook-cut $command --") "
@@ -41,7 +41,7 @@ for command in info cut split trim; do
       fail "the manual page does not describe $option of $command"
   done
 done
-for command in info cut split trim; do
+for command in info cut split chapters trim gain; do
   grep -q "^\.SS $command " "$page" || fail "the manual page has no section for $command"
 done
 
@@ -55,13 +55,16 @@ check() { # command line, what it must offer
   got=$(offers "$1")
   [ "$got" = "$2" ] || fail "'$1' offers '$got', not '$2'"
 }
-check "trimbrook-cut " "--help --version cut info split trim"
+check "trimbrook-cut " "--help --version chapters cut gain info split trim"
 check "trimbrook-cut sp" "split"
 check "trimbrook-cut --v" "--version"
-check "trimbrook-cut split --c" "--count --cue"
+check "trimbrook-cut split --c" "--chapters --count --cue --cue-out"
 check "trimbrook-cut info " "LOUD.MP3 song.mp3 tracks"
 check "trimbrook-cut split song.mp3 --cue " "album.cue tracks"
 check "trimbrook-cut split song.mp3 --out " "tracks"
+check "trimbrook-cut chapters song.mp3 --out " "LOUD.MP3 song.mp3 tracks"
+check "trimbrook-cut split song.mp3 --pregap " "drop first own"
+check "trimbrook-cut split song.mp3 --snap-to-silence --o" "--out --overwrite"
 check "trimbrook-cut split song.mp3 --every " ""
 check "trimbrook-cut split song.mp3 --every 10:" ""
 check "trimbrook-cut split song.mp3 " ""
@@ -71,6 +74,9 @@ check "trimbrook-cut cut song.mp3 1:00 " ""
 check "trimbrook-cut cut song.mp3 1:00 1:30.5 " "LOUD.MP3 album.cue notes.txt song.mp3 tracks"
 check "trimbrook-cut cut --tags song.mp3 0:01:00 end " "LOUD.MP3 album.cue notes.txt song.mp3 tracks"
 check "trimbrook-cut trim --out tracks --start 1 s" "song.mp3"
+check "trimbrook-cut gain --st" "--steps"
+check "trimbrook-cut gain --db 3 " "LOUD.MP3 song.mp3 tracks"
+check "trimbrook-cut cut song.mp3 1:00 1:30 part.mp3 --fade-in " ""
 
 [ "$failed" = 0 ] && echo "manual page and completion: passed"
 exit "$failed"

@@ -111,7 +111,9 @@ bool Strikes(const char* Kind)
     if (Fault.Kind != Kind || (++Fault.Seen != Fault.Nth && Fault.Nth != 0))
       continue;
     if (Fault.Signal != 0) {
-      ::raise(Fault.Signal);
+      // To the program, as kill(1) sends it: in a program of many threads
+      // the system hands it to any thread that does not block it.
+      ::kill(::getpid(), Fault.Signal);
       return false;
     }
     errno = Fault.Errno;

@@ -136,6 +136,22 @@ class InfoJson(unittest.TestCase):
         self.assertIn('Cannot open file "' + f"{FIXTURES}/no such file.mp3", result.stderr)
 
 
+class ChaptersJson(unittest.TestCase):
+    def test_chapters_are_those_ffprobe_lists(self):
+        path = f"{ALBUM}/album_chapters.mp3"
+        result = run(CUTTER, "info", "--json", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        (info,) = json_lines(result.stdout)
+        validator("info.schema.json").validate(info)
+        probe = json.loads(run("ffprobe", "-v", "error", "-show_chapters", "-of", "json", path).stdout)
+        listed = [(c["start_time"], c["end_time"], c["tags"]["title"]) for c in probe["chapters"]]
+        ours = [(f"{c['start_ms'] / 1000:.6f}", f"{c['end_ms'] / 1000:.6f}", c["title"]) for c in info["chapters"]]
+        self.assertEqual(len(ours), 5)
+        self.assertEqual(ours, listed)
+        plain = json_lines(run(CUTTER, "info", "--json", f"{FIXTURES}/tags_both.mp3").stdout)[0]
+        self.assertEqual(plain["chapters"], [])
+
+
 class PlanJson(unittest.TestCase):
     def test_the_plan_of_a_sheet(self):
         source = f"{ALBUM}/album_vbr.mp3"
@@ -155,6 +171,18 @@ class PlanJson(unittest.TestCase):
         for before, after in zip(pieces, pieces[1:]):
             self.assertEqual(before["end_sample"], after["start_sample"])
         self.assertAlmostEqual(pieces[1]["start"], 6.4, places=3)
+
+    def test_the_plan_of_chapters_into_folders(self):
+        source = f"{ALBUM}/album_chapters.mp3"
+        result = run(CUTTER, "split", source, "--chapters", "--name", "{artist}/{n} {title}", "--out", "tracks",
+                     "--dry-run", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        pieces = json_lines(result.stdout)
+        check = validator("plan.schema.json")
+        for piece in pieces:
+            check.validate(piece)
+        self.assertEqual(pieces[2]["file"], "Tone Quintet/3 Tre.mp3")
+        self.assertEqual(pieces[2]["title"], "Tre")
 
 
 if __name__ == "__main__":

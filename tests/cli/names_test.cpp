@@ -22,7 +22,11 @@ TEST(Names, TemplatesLeaveEmptyFieldsOut)
       {"{artist} - {album} - {title}", TNameFields{"03", "Song", "", "", ""}, "Song.mp3"},
       {"Part {n}", NoTitle, "Part 03.mp3"},
       {"Fixed", Full, "Fixed.mp3"},
-      {"{album}/{n}", Full, "Album_03.mp3"},
+      // A / of the template makes a folder, one of a field's value does not;
+      // no part of the path can climb out of the output folder.
+      {"{album}/{n}", Full, "Album/03.mp3"},
+      {"{artist}/{album}/{n} {title}", TNameFields{"03", "a/b", "..", "", ""}, "_../_/03 a_b.mp3"},
+      {"/{n}/../{title}", Full, "_/03/_../Song.mp3"},
       {"{title}", TNameFields{"1", "a/b\\c:d*e?f\"g<h>i|j\tk\x01l", "", "", ""}, "a_b_c_d_e_f_g_h_i_j k_l.mp3"},
       // a C1 control (CSI), and a no-break space that is no control
       {"{title}", TNameFields{"1", "a\u009b2Jb\u00a0c", "", "", ""}, "a_2Jb\u00a0c.mp3"},

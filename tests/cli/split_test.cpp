@@ -49,6 +49,15 @@ std::ostream& operator<<(std::ostream& Stream, const TGaplessCase& Case)
 // are found, on a CBR and a VBR source.
 TEST(Split, PiecesInARowPlayExactlyTheSource)
 {
+  TTempDir Inputs;
+  // Track 1 from 2 s on: the 2 s before it a piece of their own.
+  WriteText(Inputs / "pregap.cue",
+            "FILE \"album.mp3\" MP3\n  TRACK 01 AUDIO\n    INDEX 01 00:02:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 00:06:30\n  TRACK 03 AUDIO\n    INDEX 01 00:19:60\n");
+  // As pasted, a little off the pauses.
+  WriteText(Inputs / "pasted.txt", "Tracklist:\n[0:00] Tone Quintet - One\n[0:05.9] Tone Quintet - Two\n"
+                                   "[0:12.1] Guest Choir - Three\n[0:19.0] Tone Quintet - Four\n"
+                                   "[0:27.3] Tone Quintet - Five\nThanks for listening!\n");
   const TGaplessCase Cases[] = {
       {"album_cbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
       {"album_vbr.mp3", "--cue " + Quoted(AlbumFixture("album.cue")), 5},
@@ -59,6 +68,13 @@ TEST(Split, PiecesInARowPlayExactlyTheSource)
       {"album_vbr.mp3", "--count 3", 3},
       {"album_cbr.mp3", "--at-silences", 5},
       {"album_vbr.mp3", "--at-silences --min-silence 1.5 --threshold -40", 5},
+      {"album_chapters.mp3", "--chapters", 5},
+      {"album_cbr.mp3", "--tracks " + Quoted(Inputs / "pasted.txt") + " --snap-to-silence 2", 5},
+      {"album_vbr.mp3", "--tracks " + Quoted(Inputs / "pasted.txt") + " --no-artist-split", 5},
+      {"album_vbr.mp3", "--every 7 --min-length 3", 4},
+      {"album_cbr.mp3", "--at-silences --pieces 3", 3},
+      {"album_vbr.mp3", "--cue " + Quoted(Inputs / "pregap.cue") + " --pregap own", 4},
+      {"album_cbr.mp3", "--cue " + Quoted(Inputs / "pregap.cue") + " --snap-to-silence", 3},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case));
@@ -209,7 +225,7 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
   WriteText(Inputs / "junk.cue", Head + "    INDEX 01 00:10:00 x\n");
   WriteText(Inputs / "past.txt", "0:00 A\n0:10 B\n\n0:30.601 C\n");
   WriteText(Inputs / "order.txt", "0:00 A\n0:10 B\n0:09.99 C\n");
-  WriteText(Inputs / "junk.txt", "0:00 A\nB 0:10\n");
+  WriteText(Inputs / "junk.txt", "0:00 A\n1:7 B\n");
   const struct {
     std::string Arguments;
     int ExitCode;
@@ -223,18 +239,29 @@ TEST(Split, BadSheetsListsAndArgumentsWriteNothing)
       {"--tracks " + Quoted(Inputs / "past.txt"), 1,
        "past.txt, line 4: starts at 0:00:30.601, at or past the end of the audio (0:00:30.600)"},
       {"--tracks " + Quoted(Inputs / "order.txt"), 1, "order.txt, line 3: starts at 0:00:09.990, not after"},
-      {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: 'B' is not a start time"},
+      {"--tracks " + Quoted(Inputs / "junk.txt"), 1, "junk.txt, line 2: '1:7' is not a start time"},
       {"--count 2 --name 'same'", 1, "Pieces 1 and 2 would both be named \"same.mp3\""},
       {"--count 2 --name '{n} {track}'", 2, "unknown field {track}"},
       {"--every 5x", 2, "'5x' is not a time"},
       {"--every end", 2, "--every: needs a length of more than nothing, not 'end'"},
       {"--every 0:00", 2, "--every: needs a length of more than nothing, not '0:00'"},
       {"--count 2 --every 5", 2, "excludes"},
-      {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences"},
+      {"", 2, "split needs one of --cue, --tracks, --every, --count, --at-silences, --chapters"},
       {"--count 0", 2, "--count: needs a whole number of pieces, 1 or more, not '0'"},
       {"--count 1e3", 2, "--count: needs a whole number of pieces, 1 or more, not '1e3'"},
       {"--at-silences --threshold nan", 2, "--threshold: needs a level in dBFS from -150 to 0, such as -50, not 'nan'"},
       {"--trim-silence --count 2", 2, "--trim-silence requires --at-silences"},
+      {"--at-silences --keep-silence 1", 2, "--keep-silence requires --trim-silence"},
+      {"--count 2 --pieces 3", 2, "--pieces requires --at-silences"},
+      {"--at-silences --pieces 9", 1,
+       "Only 4 silences of at least 2 s below -50 dBFS found, too few for 9 pieces; nothing was written"},
+      {"--at-silences --snap-to-silence", 2, "excludes"},
+      {"--count 2 --snap-to-silence 0", 2, "--snap-to-silence: needs a length such as 5, 0.5 or 1:30, not '0'"},
+      {"--every 5 --min-length end", 2, "--min-length: needs a length"},
+      {"--count 2 --min-silence 1", 2, "--min-silence and --threshold take effect only with --at-silences or"},
+      {"--every 5 --pregap own", 2, "--pregap takes effect only with --cue, --tracks or --chapters"},
+      {"--tracks " + Quoted(Inputs / "past.txt") + " --pregap later", 2, "--pregap: needs first, own or drop"},
+      {"--count 2 --no-artist-split", 2, "--no-artist-split requires --tracks"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Arguments);

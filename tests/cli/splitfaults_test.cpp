@@ -274,6 +274,26 @@ TEST_F(SplitFaults, ACutThatCannotFinishPutsTheOldFileBack)
   }
 }
 
+// A signal that reaches another thread of the program while a batch is
+// being named waits for the batch: it takes its names back, then the
+// program ends as the signal ends it.
+TEST_F(SplitFaults, ASignalToAnotherThreadWaitsForTheNames)
+{
+  const struct {
+    const char* Fault;
+    int Signal;
+  } Cases[] = {{"linkat 10 SIGTERM", SIGTERM}, {"linkat 1 SIGINT", SIGINT}, {"write 150 SIGHUP", SIGHUP}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Fault);
+    TTempDir Dir;
+    const std::string Program = ShellQuoted(TRIMBROOK_BATCH_ON_THREAD) + " " + Quoted(Fixture(Source)) + " " +
+                                Quoted(Dir.Path()) + " " + std::to_string(PieceCount);
+    const auto Result = RunSplit("{ " + WithFault(Case.Fault, Dir.Path()) + " " + Program + "; echo status=$? >&2; }");
+    EXPECT_NE(Result.Err.find("status=" + std::to_string(128 + Case.Signal)), std::string::npos) << Result.Err;
+    EXPECT_TRUE(Dir.Files().empty());
+  }
+}
+
 // A split or a trim that writes nothing takes away the folders it made for
 // its output, also when a signal ends it; a folder that was there stays.
 TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
@@ -288,6 +308,17 @@ TEST_F(SplitFaults, FoldersMadeForNothingAreRemoved)
     SCOPED_TRACE(Split.Fault);
     const auto Run = RunCutter(WithFault(Split.Fault, Dir.Path()), SplitArguments(Fixture(Source), Out, false));
     EXPECT_EQ(Run.Status, Split.Status) << Run.Err;
+    EXPECT_TRUE(Dir.Files().empty());
+  }
+
+  // The folders that the pieces' names make inside --out go the same way,
+  // whether the writing or the naming fails.
+  for (const char* Fault : {"write 10 ENOSPC", "linkat 5 EIO", "write 10 SIGTERM"}) {
+    SCOPED_TRACE(Fault);
+    const auto Run =
+        RunCutter(WithFault(Fault, Dir.Path()),
+                  "split " + Quoted(Fixture(Source)) + " --count 8 --name '{n}/part {n}' --out " + Quoted(Out));
+    EXPECT_NE(Run.Status, 0) << Run.Err;
     EXPECT_TRUE(Dir.Files().empty());
   }
 

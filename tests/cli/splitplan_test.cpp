@@ -74,10 +74,10 @@ TEST(SplitPlan, CueTracksRunFromIndexOneToTheNext)
 
 TEST(SplitPlan, ListedTracksEndAtTheirEndOrTheNextStart)
 {
-  const auto Plan = PlanFromTrackList({{1, {false, 0}, std::nullopt, "A"},
-                                       {2, {false, 5}, TCutTime{false, 8}, "B"},
-                                       {3, {false, 10}, std::nullopt, "C"},
-                                       {4, {false, 12.5}, TCutTime::End(), "D"}},
+  const auto Plan = PlanFromTrackList({{1, {false, 0}, std::nullopt, "A", {}},
+                                       {2, {false, 5}, TCutTime{false, 8}, "B", {}},
+                                       {3, {false, 10}, std::nullopt, "C", {}},
+                                       {4, {false, 12.5}, TCutTime::End(), "D", {}}},
                                       "list.txt", ClockOf(Rate * 20));
   EXPECT_EQ(
       Stretches(Plan),
@@ -94,15 +94,23 @@ TEST(SplitPlan, ListedTracksOutOfOrderOrPastTheEndNameTheirLine)
     int32_t Line;
     const char* Message;
   } Cases[] = {
-      {{{1, {false, 0}, std::nullopt, ""}, {3, {false, 25}, std::nullopt, ""}}, 3, "starts at 0:00:25.000, at or past"},
-      {{{1, {false, 0}, std::nullopt, ""}, {2, {false, 20}, std::nullopt, ""}}, 2, "at or past the end"},
-      {{{1, {false, 0}, TCutTime{false, 21}, ""}}, 1, "ends at 0:00:21.000, past the end of the audio (0:00:20.000)"},
-      {{{1, {false, 5}, std::nullopt, ""}, {2, {false, 4}, std::nullopt, ""}}, 2, "not after the track above it"},
-      {{{1, {false, 5}, std::nullopt, ""}, {2, {false, 5}, std::nullopt, ""}}, 2, "not after the track above it"},
-      {{{1, {false, 0}, TCutTime{false, 6}, ""}, {2, {false, 5}, std::nullopt, ""}},
+      {{{1, {false, 0}, std::nullopt, "", {}}, {3, {false, 25}, std::nullopt, "", {}}},
+       3,
+       "starts at 0:00:25.000, at or past"},
+      {{{1, {false, 0}, std::nullopt, "", {}}, {2, {false, 20}, std::nullopt, "", {}}}, 2, "at or past the end"},
+      {{{1, {false, 0}, TCutTime{false, 21}, "", {}}},
+       1,
+       "ends at 0:00:21.000, past the end of the audio (0:00:20.000)"},
+      {{{1, {false, 5}, std::nullopt, "", {}}, {2, {false, 4}, std::nullopt, "", {}}},
+       2,
+       "not after the track above it"},
+      {{{1, {false, 5}, std::nullopt, "", {}}, {2, {false, 5}, std::nullopt, "", {}}},
+       2,
+       "not after the track above it"},
+      {{{1, {false, 0}, TCutTime{false, 6}, "", {}}, {2, {false, 5}, std::nullopt, "", {}}},
        2,
        "starts at 0:00:05.000, before the track above it ends (0:00:06.000)"},
-      {{{4, {false, 6}, TCutTime{false, 6}, ""}}, 4, "not after its start"},
+      {{{4, {false, 6}, TCutTime{false, 6}, "", {}}}, 4, "not after its start"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Message);
@@ -127,12 +135,12 @@ TEST(SplitPlan, EqualPiecesLeaveTheRestToTheLast)
 TEST(SplitPlan, SilencesAreCutInTheirMiddleOrLeftOut)
 {
   const std::vector<TSilence> Silences{{0, 10}, {100, 120}, {200, 251}, {290, 300}};
-  EXPECT_EQ(Stretches(PlanAtSilences(Silences, false, ClockOf(300))),
+  EXPECT_EQ(Stretches(PlanAtSilences(Silences, {}, ClockOf(300))),
             (std::vector<std::pair<int64_t, int64_t>>{{0, 110}, {110, 225}, {225, 300}}));
-  EXPECT_EQ(Stretches(PlanAtSilences(Silences, true, ClockOf(300))),
+  EXPECT_EQ(Stretches(PlanAtSilences(Silences, {true}, ClockOf(300))),
             (std::vector<std::pair<int64_t, int64_t>>{{10, 100}, {120, 200}, {251, 290}}));
-  EXPECT_EQ(Stretches(PlanAtSilences({}, false, ClockOf(300))), (std::vector<std::pair<int64_t, int64_t>>{{0, 300}}));
-  EXPECT_TRUE(PlanAtSilences({{0, 300}}, true, ClockOf(300)).Pieces.empty());
+  EXPECT_EQ(Stretches(PlanAtSilences({}, {}, ClockOf(300))), (std::vector<std::pair<int64_t, int64_t>>{{0, 300}}));
+  EXPECT_TRUE(PlanAtSilences({{0, 300}}, {true}, ClockOf(300)).Pieces.empty());
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path)
   return Samples;
 }
 
+std::vector<float> DecodedFloat(const std::string& Path)
+{
+  const auto Result = RunSplit("ffmpeg -nostdin -v error -i " + ShellQuoted(Path) + " -f f32le -");
+  std::vector<float> Samples(Result.Out.size() / sizeof(float));
+  std::memcpy(Samples.data(), Result.Out.data(), Samples.size() * sizeof(float));
+  return Samples;
+}
+
 const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path)
 {
   static std::map<std::pair<TDecoder, std::string>, std::vector<int16_t>> Cache;

@@ -18,6 +18,9 @@ enum class TDecoder {
 // Interleaved 16-bit samples as the decoder plays the file.
 std::vector<int16_t> Decoded(TDecoder Decoder, const std::string& Path);
 
+// Interleaved float samples as ffmpeg plays the file (gapless), in 1 for full scale.
+std::vector<float> DecodedFloat(const std::string& Path);
+
 // The source decoded once per test program: decoding is the slow part.
 const std::vector<int16_t>& DecodedSource(TDecoder Decoder, const std::string& Path);
 

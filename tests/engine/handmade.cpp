@@ -99,6 +99,55 @@ TBytes Lyrics3File()
   return Bytes;
 }
 
+// Writes a granule's global_gain straight into an MPEG-1 stereo frame without
+// a CRC: its side information holds main_data_begin (9 bits), private bits (3)
+// and scfsi (8), then 59 bits per granule and channel, global_gain from the
+// 22nd on.
+void SetStereoGain(TBytes& Bytes, size_t Frame, int Field, uint8_t Gain)
+{
+  const size_t First = 20 + 59 * static_cast<size_t>(Field) + 21;
+  for (size_t Bit = 0; Bit < 8; ++Bit) {
+    const size_t At = Frame + 4 + (First + Bit) / 8;
+    const uint8_t Mask = static_cast<uint8_t>(0x80 >> ((First + Bit) % 8));
+    Bytes[At] = static_cast<uint8_t>((Gain & (0x80 >> Bit)) ? Bytes[At] | Mask : Bytes[At] & ~Mask);
+  }
+}
+
+TBytes GainExtremesFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_plain_44k.mp3"));
+  const auto Frames = WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size()));
+  const uint8_t Gains[2][4] = {{0, 255, 1, 254}, {2, 253, 0, 0}};
+  for (size_t Frame = 0; Frame < 2; ++Frame)
+    for (int Field = 0; Field < 4; ++Field)
+      SetStereoGain(Bytes, static_cast<size_t>(Frames.Offsets[10 + Frame]), Field, Gains[Frame][Field]);
+  return Bytes;
+}
+
+// Every joint-stereo frame with intensity stereo switched on too (bit 4 of
+// the mode extension), which no encoder at hand writes.
+TBytes IntensityFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_info_44k.mp3"));
+  const auto Frames = WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size()));
+  for (size_t i = 1; i < Frames.Offsets.size(); ++i) {
+    uint8_t& Mode = Bytes[static_cast<size_t>(Frames.Offsets[i]) + 3];
+    if ((Mode >> 6) == static_cast<int>(TChannelMode::JointStereo))
+      Mode |= 0x10;
+  }
+  return Bytes;
+}
+
+// Frame 5 behind the header frame with a bit of its side information
+// flipped, so that its CRC fails.
+TBytes BadCrcFile()
+{
+  TBytes Bytes = ReadAll(Fixture("cbr_crc_44k.mp3"));
+  const auto Frames = WalkFrames(Bytes, 0, static_cast<int64_t>(Bytes.size()));
+  Bytes[static_cast<size_t>(Frames.Offsets[6]) + 6 + 3] ^= 0x04;
+  return Bytes;
+}
+
 void PutLittleEndian32(TBytes& Bytes, uint32_t Value)
 {
   for (int i = 0; i < 4; ++i)
@@ -160,5 +209,11 @@ std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name
     return ApeFramesFile();
   if (Name == "made_lyrics3.mp3")
     return Lyrics3File();
+  if (Name == "made_gain_extremes.mp3")
+    return GainExtremesFile();
+  if (Name == "made_intensity_44k.mp3")
+    return IntensityFile();
+  if (Name == "made_bad_crc_44k.mp3")
+    return BadCrcFile();
   return std::nullopt;
 }

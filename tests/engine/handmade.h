@@ -22,6 +22,11 @@
 //   made_apev2_frames.mp3     cbr_plain_44k.mp3 and an APEv2 tag without a header
 //                             whose 47 KB item is a copy of the file's own frames
 //   made_lyrics3.mp3          vbr_stereo_44k.mp3, a Lyrics3v2 block and an ID3v1 tag
+//   made_gain_extremes.mp3    cbr_plain_44k.mp3 whose frames 10 and 11 have the
+//                             global_gain values 0, 255, 1, 254 and 2, 253, 0, 0
+//   made_intensity_44k.mp3    cbr_info_44k.mp3 with intensity stereo switched on
+//                             in every joint-stereo frame
+//   made_bad_crc_44k.mp3      cbr_crc_44k.mp3 whose audio frame 5 fails its CRC
 std::optional<std::vector<uint8_t>> BuildHandMadeFixture(const std::string& Name);
 
 // The header or footer of an APE tag, with any numbers in its fields.

@@ -31,7 +31,7 @@ protected:
 };
 
 // The example's lines in the file at Path, where each is indented by
-// Indent: from the one that opens the file to the batch's commit.
+// Indent: from the one that opens the file to the whole file's gain.
 std::vector<std::string> ExampleIn(const std::string& Path, const std::string& Indent)
 {
   const std::string Blank = Indent.substr(0, Indent.find_last_not_of(' ') + 1);
@@ -43,7 +43,7 @@ std::vector<std::string> ExampleIn(const std::string& Path, const std::string& I
     if (!Line.starts_with(Indent) && Line != Blank)
       break;
     Lines.push_back(Line == Blank ? std::string() : Line.substr(Indent.size()));
-    if (Lines.back().starts_with("Tracks.Commit();"))
+    if (Lines.back().starts_with("Source.GainFile("))
       return Lines;
   }
   return {};
@@ -68,7 +68,24 @@ TEST_F(Manual, ExampleDoesWhatItSays)
   Tracks.Add(Piece, "01.mp3");
   Tracks.Add(Rest, "02.mp3");
   Tracks.Commit();                         // all have their names, or none
+
+  TCutRequest Faded = Piece;               // the same piece, 3 dB louder, faded in and out
+  Faded.Gain.Steps = StepsNearest(3.0);    // 2 steps of 1.5 dB
+  Faded.Gain.FadeIn = Source.SampleAt(1.0);
+  Faded.Gain.FadeOut = Source.SampleAt(2.5);
+  TGainReport Report;
+  Source.Cut(Faded, "faded.mp3", &Report); // Report.ClampedGranules: 0 unless the gain ran out of range
+
+  TFileGain Softer;                        // the whole file, 4.5 dB softer, in place
+  Softer.Steps = -3;
+  Source.GainFile(Softer, Source.FileName());
   // clang-format on
+
+  // The faded piece is as long as the piece, and the file is what mp3gain makes of it.
+  EXPECT_EQ(Faded.Gain.Steps, 2);
+  EXPECT_EQ(Report.ClampedGranules, 0);
+  EXPECT_EQ(DecodedSampleCount("faded.mp3"), Piece.End - Piece.Start);
+  EXPECT_TRUE(ReadAll("album.mp3") == Mp3gainApplied(Fixture("vbr_stereo_44k.mp3"), -3, Dir));
 
   // The piece twice, and the two tracks play the source from its start on.
   EXPECT_EQ(ReadAll("piece.mp3"), ReadAll("tracks/01.mp3"));

@@ -106,6 +106,17 @@ int64_t GaplessLead(std::span<const uint8_t> Bytes, int64_t AudioStart)
   return Xing && Xing->Lame ? Xing->Lame->EncoderDelay + 529 : 0;
 }
 
+std::vector<uint8_t> Mp3gainApplied(const std::string& Source, int Steps, const TTempDir& Dir)
+{
+  const std::string Copy = Dir / "mp3gain.mp3";
+  std::filesystem::copy_file(Source, Copy, std::filesystem::copy_options::overwrite_existing);
+  const auto Result =
+      RunCommand("mp3gain -q -c -s s -g " + std::to_string(Steps) + " " + ShellQuoted(Copy) + " </dev/null");
+  if (Result.ExitCode != 0)
+    throw std::runtime_error("mp3gain failed on " + Source + ": " + Result.Output);
+  return ReadAll(Copy);
+}
+
 std::vector<uint8_t> ReadAll(const std::string& Path)
 {
   std::ifstream File(Path, std::ios::binary);

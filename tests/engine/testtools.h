@@ -67,6 +67,10 @@ std::string Quoted(const std::filesystem::path& Path);
 // The command line that runs the cutter with Arguments.
 std::string Cutter(const std::string& Arguments);
 
+// The bytes of Source after the oracle for gain, mp3gain (-g Steps, no tag of
+// its own, -c: no question about clipping), has changed a copy of it in Dir.
+std::vector<uint8_t> Mp3gainApplied(const std::string& Source, int Steps, const TTempDir& Dir);
+
 // What ffmpeg (-v error) and mpg123 (-t) have to say about a file while
 // decoding it all: empty for a clean file.
 std::string DecoderComplaints(const std::string& Path);

@@ -113,6 +113,8 @@ public:
     Batch();
     BatchOntoTakenName();
     BatchUndone();
+    BatchIntoSubfolder();
+    Retag();
     RefuseBadSources();
     NoFileLeftBehind(FOut);
     NoFileLeftBehind(BatchFolder());
@@ -260,6 +262,41 @@ private:
     ExpectThrows<EFileStreamError>("a batch onto a folder", [&] { Pieces.Commit(); });
     if (ReadAll(Replaced) != Before || !Pieces.NotUndone().empty())
       Fail("a batch onto a folder: the file it replaced is not back (" + Pieces.NotUndone() + ")");
+  }
+
+  // A piece's name may lie in a subfolder of the batch's folder.
+  void BatchIntoSubfolder()
+  {
+    std::filesystem::create_directories(NativePath(Join(BatchFolder(), "Artist/Album")));
+    TMp3Source& From = Source("cbr.mp3");
+    try {
+      TCutBatch Pieces(From, BatchFolder());
+      TCutRequest Request;
+      Request.End = From.SampleAt(2.0);
+      Pieces.Add(Request, "Artist/Album/07.mp3");
+      Pieces.Commit();
+    } catch (const std::exception& Error) {
+      Fail(std::string("a batch into a subfolder: ") + Error.what());
+    }
+    NoFileLeftBehind(Join(BatchFolder(), "Artist/Album"));
+  }
+
+  // Another tag in front, the rest byte for byte: as a copy, and in the
+  // source's place (which on Windows the source must let go of first).
+  void Retag()
+  {
+    const std::vector<uint8_t> Tag{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+    const std::string InPlace = Join(FOut, "retagged in place.mp3");
+    std::filesystem::copy_file(NativePath(Join(FIn, "tags.mp3")), NativePath(InPlace));
+    try {
+      TMp3Source From(InPlace);
+      From.CopyWithTag(Tag, Join(FOut, "retagged.mp3"), TTargetMode::KeepExisting);
+      From.ReplaceTag(Tag);
+    } catch (const std::exception& Error) {
+      Fail(std::string("retagging: ") + Error.what());
+    }
+    if (ReadAll(InPlace) != ReadAll(Join(FOut, "retagged.mp3")))
+      Fail("retagging: the file retagged in place is not the retagged copy");
   }
 
   std::string BatchFolder() const { return Join(FOut, "batch"); }

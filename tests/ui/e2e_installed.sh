@@ -3,9 +3,10 @@
 # start the installed binary on a virtual X display and use it with real key
 # strokes: the window comes up with its title, the default output folder
 # exists, a file opens through the file dialog, a failing open shows the error
-# box under the program's name, and Ctrl+X ends the program. Started as its
-# desktop launcher starts it for a file ("Open with", a double click), it
-# opens that file.
+# box under the program's name, Ctrl+T opens the track editor on the file,
+# which splits it into four pieces by keys alone and closes again, and Ctrl+X
+# ends the program. Started as its desktop launcher starts it for a file
+# ("Open with", a double click), it opens that file.
 #
 #   e2e_installed.sh BUILD_FOLDER
 #   e2e_installed.sh --prefix PREFIX   the program installed there already (a package)
@@ -82,6 +83,35 @@ press "$box" Return
 sleep 0.5
 xdotool search --onlyvisible --name "^trimbrook\$" >/dev/null 2>&1 && fail "the error box did not close"
 [ -n "$(window_named "song.mp3 - Varnholt Trimbrook")" ] || fail "the failing open replaced the open file"
+
+# The track editor on the open file, driven by keys alone: the plan's source
+# (Alt+S) down to "A number of equal pieces", Make Pieces (Alt+M) with the
+# four it offers, Ctrl+Return writes them into the output folder, Ctrl+W
+# closes the editor and leaves the main window as it was.
+press "$main" ctrl+t
+editor=$(window_named "song.mp3 - Split into Tracks - Varnholt Trimbrook")
+[ -n "$editor" ] || fail "Ctrl+T opened no track editor on the open file"
+# A moment for the new window to take the keyboard, as a person takes it.
+sleep 1
+press "$editor" alt+s
+sleep 0.3
+press "$editor" Down Down alt+m
+sleep 0.3
+press "$editor" ctrl+Return
+out="$XDG_DATA_HOME/Varnholt/Varnholt Trimbrook"
+for _ in $(seq 50); do
+  [ -f "$out/song 4.mp3" ] && break
+  sleep 0.2
+done
+for n in 1 2 3 4; do
+  [ -f "$out/song $n.mp3" ] || fail "the editor did not write song $n.mp3"
+  complaints=$(ffmpeg -v error -i "$out/song $n.mp3" -f null - 2>&1)
+  [ -z "$complaints" ] || fail "song $n.mp3 does not decode cleanly: $complaints"
+done
+press "$editor" ctrl+w
+sleep 0.5
+xdotool search --onlyvisible --name "Split into Tracks" >/dev/null 2>&1 && fail "Ctrl+W did not close the editor"
+[ -n "$(window_named "song.mp3 - Varnholt Trimbrook")" ] || fail "the main window went with the editor"
 
 # Ctrl+X ends the program.
 press "$main" ctrl+x

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -156,6 +157,7 @@ private slots:
   void playAfterTheEndStartsAtTheChosenTime();
   void settingsThatAreNoFileAreReportedAndDefaultsUsed();
   void keys();
+  void splitIntoTracksAsksForTheEditorOnTheOpenFile();
   void errorHandlerShowsEscapedExceptions();
   void helpAndAbout();
 
@@ -1138,6 +1140,34 @@ void TestMainWindow::keys()
   QTest::keyClick(Start, Qt::Key_X, Qt::ControlModifier);
   QCOMPARE(Start->TimeText(), QString("00:00:00"));
   QVERIFY(!FWindow->isVisible());
+}
+
+// The one way into the track editor: a File item, a tool button and
+// Ctrl+T, available once a file is open; it asks for the editor on that
+// file and leaves this window as it was.
+void TestMainWindow::splitIntoTracksAsksForTheEditorOnTheOpenFile()
+{
+  CreateWindow();
+  auto* Split = Find<QAction>("ActSplitIntoTracks");
+  QCOMPARE(Split->text(), QString("Split into Tracks…"));
+  QCOMPARE(Split->shortcut(), QKeySequence("Ctrl+T"));
+  QCOMPARE(Find<QWidget>("ToolButton3")->toolTip(), QString("Split into Tracks (Ctrl+T)"));
+  QCOMPARE(Find<QWidget>("ToolButton3")->size(), QSize(25, 25));
+  QVERIFY(Find<QMenu>("File1")->actions().contains(Split));
+  QVERIFY(!Split->isEnabled());
+  QSignalSpy Asked(FWindow.get(), &TFrmMain::SplitIntoTracks);
+  QTest::keyClick(FWindow.get(), Qt::Key_T, Qt::ControlModifier);
+  QCOMPARE(Asked.count(), 0);
+
+  OpenSong(FSong);
+  Type(Edit("EditStart"), "000003");
+  QVERIFY(Split->isEnabled());
+  QTest::keyClick(FWindow.get(), Qt::Key_T, Qt::ControlModifier);
+  QTest::mouseClick(Find<QWidget>("ToolButton3"), Qt::LeftButton);
+  QCOMPARE(Asked.count(), 2);
+  QCOMPARE(Asked.at(0).at(0).toString(), FSong);
+  QCOMPARE(Edit("EditStart")->TimeText(), QString("00:00:03"));
+  QCOMPARE(FPlayer->Actions(), QStringList());
 }
 
 void TestMainWindow::errorHandlerShowsEscapedExceptions()
