@@ -42,22 +42,22 @@ struct TTableSpec {
 std::vector<uint8_t> TagWith(const std::vector<TFrameSpec>& Chapters, const std::vector<TTableSpec>& Tables)
 {
   TagLib::ID3v2::Tag Tag;
-  for (const auto& Spec : Tables) {
+  for (const auto& Wanted : Tables) {
     TagLib::ByteVectorList Children;
-    for (const char* Child : Spec.Children)
+    for (const char* Child : Wanted.Children)
       Children.append(Id(Child));
-    auto* Table = new TagLib::ID3v2::TableOfContentsFrame(Id(Spec.Id), Children);
-    Table->setIsTopLevel(Spec.TopLevel);
-    Table->setIsOrdered(Spec.Ordered);
+    auto* Table = new TagLib::ID3v2::TableOfContentsFrame(Id(Wanted.Id), Children);
+    Table->setIsTopLevel(Wanted.TopLevel);
+    Table->setIsOrdered(Wanted.Ordered);
     Tag.addFrame(Table);
   }
-  for (const auto& Spec : Chapters) {
+  for (const auto& Wanted : Chapters) {
     TagLib::ID3v2::FrameList Embedded;
     auto* Title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
-    Title->setText(TagLib::String(Spec.Title, TagLib::String::UTF8));
+    Title->setText(TagLib::String(Wanted.Title, TagLib::String::UTF8));
     Embedded.append(Title);
     Tag.addFrame(
-        new TagLib::ID3v2::ChapterFrame(Id(Spec.Id), Spec.StartMs, Spec.EndMs, 0xFFFFFFFF, 0xFFFFFFFF, Embedded));
+        new TagLib::ID3v2::ChapterFrame(Id(Wanted.Id), Wanted.StartMs, Wanted.EndMs, 0xFFFFFFFF, 0xFFFFFFFF, Embedded));
   }
   const auto Data = Tag.render();
   return {Data.begin(), Data.end()};
