@@ -51,7 +51,11 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 report=$(mktemp)
-trap 'rm -f "$report" "$report".*' EXIT
+# The windows keep exact levels in the user's cache folder: here one of
+# the run's own, emptied before each memory run, which decodes afresh.
+cache=$(mktemp -d)
+export XDG_CACHE_HOME="$cache"
+trap 'rm -rf "$report" "$report".* "$cache"' EXIT
 {
   echo "# Track editor: zooming, scrolling and memory"
   echo
@@ -76,6 +80,7 @@ cat big-16h.mp3 > /dev/null
   echo "## Memory with big-16h.mp3 ($(du -m big-16h.mp3 | cut -f1) MB), until the levels are exact"
   echo
   for mode in main memory; do
+    rm -rf "${cache:?}"/*
     /usr/bin/time -v "$tool" "$mode" big-16h.mp3 > "$report.out" 2> "$report.time"
     echo "- $(cat "$report.out"); /usr/bin/time: maximum resident set" \
          "$(awk '/Maximum resident set size/ {printf "%.0f MB", $6 / 1024}' "$report.time")"
