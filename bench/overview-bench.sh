@@ -39,18 +39,8 @@ window="$build/trimbrook-bench-overview-window"
 # --- test files (made once, then reused) -------------------------------------
 mkdir -p "$data"
 cd "$data"
-audio() {
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=(0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5))*gt(mod(t\,240)\,4)|(0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t)+0.02*(random(1)-0.5))*gt(mod(t\,240)\,4):s=44100:d=3600" \
-    -f wav -
-}
-[ -s hour-cbr.mp3 ] || { echo "overview-bench: encoding hour-cbr.mp3"; audio | lame --quiet -b 192 - hour-cbr.mp3.part && mv hour-cbr.mp3.part hour-cbr.mp3; }
-[ -s hour-vbr.mp3 ] || { echo "overview-bench: encoding hour-vbr.mp3"; audio | lame --quiet -V 2 - hour-vbr.mp3.part && mv hour-vbr.mp3.part hour-vbr.mp3; }
-[ -s hour-cbr320-plain.mp3 ] || { echo "overview-bench: encoding hour-cbr320-plain.mp3"; audio | lame --quiet -t -b 320 - hour-cbr320-plain.mp3.part && mv hour-cbr320-plain.mp3.part hour-cbr320-plain.mp3; }
-if [ ! -s big-16h.mp3 ]; then
-  echo "overview-bench: joining 16 hours into big-16h.mp3"
-  for _ in $(seq 16); do cat hour-cbr320-plain.mp3; done > big-16h.mp3.part && mv big-16h.mp3.part big-16h.mp3
-fi
+. "$repo/bench/testfiles.sh"
+paused_files
 
 # --- timing ------------------------------------------------------------------
 export QT_QPA_PLATFORM=offscreen
