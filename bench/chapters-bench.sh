@@ -34,13 +34,9 @@ cut="$build/trimbrook-cut"
 # The same files as run-bench.sh, made the same way when missing.
 mkdir -p "$data"
 hour="$data/hour-cbr320.mp3" hour_vbr="$data/hour-vbr.mp3"
-hour_of_audio() {
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t):s=44100:d=3600" \
-    -f wav -
-}
-[ -s "$hour" ] || { hour_of_audio | lame --quiet -t -b 320 - "$hour.part" && mv "$hour.part" "$hour"; }
-[ -s "$hour_vbr" ] || { hour_of_audio | lame --quiet -V 2 - "$hour_vbr.part" && mv "$hour_vbr.part" "$hour_vbr"; }
+. "$repo/bench/testfiles.sh"
+encode_once "$hour" tone_hour -t -b 320
+encode_once "$hour_vbr" tone_hour -V 2
 
 out=$(mktemp -d "$data/chapters-out.XXXXXX")
 trap 'rm -rf "$out"' EXIT

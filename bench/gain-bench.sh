@@ -39,13 +39,8 @@ cut="$build/trimbrook-cut"
 # The same file as run-bench.sh, made the same way when missing.
 mkdir -p "$data"
 hour="$data/hour-cbr320.mp3"
-if [ ! -s "$hour" ]; then
-  echo "gain-bench: encoding $hour"
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t):s=44100:d=3600" \
-    -f wav - | lame --quiet -t -b 320 - "$hour.part"
-  mv "$hour.part" "$hour"
-fi
+. "$repo/bench/testfiles.sh"
+encode_once "$hour" tone_hour -t -b 320
 
 out="$data/gain-out"
 mkdir -p "$out"

@@ -45,28 +45,10 @@ hour_vbr="$data/hour-vbr.mp3"
 big="$data/big-cbr320.mp3"
 junk="$data/ff100mb.mp3"
 
-# One hour of a slowly gliding tone with a little noise: enough variety that
-# the VBR encode really varies its frame sizes.
-hour_of_audio() {
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t):s=44100:d=3600" \
-    -f wav -
-}
-if [ ! -s "$hour" ]; then
-  echo "bench: encoding $hour"
-  # -t: no Info frame, so copies of it concatenate into one clean stream.
-  hour_of_audio | lame --quiet -t -b 320 - "$hour.part" && mv "$hour.part" "$hour"
-fi
-if [ ! -s "$hour_vbr" ]; then
-  echo "bench: encoding $hour_vbr"
-  hour_of_audio | lame --quiet -V 2 - "$hour_vbr.part" && mv "$hour_vbr.part" "$hour_vbr"
-fi
-if [ ! -s "$big" ]; then
-  echo "bench: concatenating $big_hours hours into $big"
-  i=0
-  while [ "$i" -lt "$big_hours" ]; do cat "$hour"; i=$((i + 1)); done >"$big.part"
-  mv "$big.part" "$big"
-fi
+. "$repo/bench/testfiles.sh"
+encode_once "$hour" tone_hour -t -b 320
+encode_once "$hour_vbr" tone_hour -V 2
+join_once "$big" "$hour" "$big_hours"
 if [ ! -s "$junk" ]; then
   echo "bench: making $junk"
   { head -c 100000000 /dev/zero | tr '\0' '\377'; head -c 2400000 "$hour"; } >"$junk.part"

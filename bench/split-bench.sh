@@ -39,25 +39,13 @@ cut="$build/trimbrook-cut"
 # The same files as run-bench.sh, made the same way when missing.
 mkdir -p "$data"
 hour="$data/hour-cbr320.mp3" hour_vbr="$data/hour-vbr.mp3" big="$data/big-cbr320.mp3" book="$data/book-64k.mp3"
-hour_of_audio() {
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=0.3*sin(2*PI*(330+110*sin(2*PI*t/17))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(220+55*sin(2*PI*t/11))*t):s=44100:d=3600" \
-    -f wav -
-}
-[ -s "$hour" ] || { hour_of_audio | lame --quiet -t -b 320 - "$hour.part" && mv "$hour.part" "$hour"; }
-[ -s "$hour_vbr" ] || { hour_of_audio | lame --quiet -V 2 - "$hour_vbr.part" && mv "$hour_vbr.part" "$hour_vbr"; }
-# Three hours of a voice-like tone, mono at 22.05 kHz, 64 kb/s (MPEG-2): an
-# audiobook's kind of file, with twice as many frames per hour.
-[ -s "$book" ] || {
-  ffmpeg -v error -f lavfi \
-    -i "aevalsrc=0.3*sin(2*PI*(180+60*sin(2*PI*t/7))*t)*(0.6+0.4*sin(2*PI*t/3))+0.01*(random(0)-0.5):s=22050:d=10800" \
-    -f wav - | lame --quiet -m m -b 64 - "$book.part" && mv "$book.part" "$book"
-}
-if [ ! -s "$big" ]; then
-  i=0
-  while [ "$i" -lt "$big_hours" ]; do cat "$hour"; i=$((i + 1)); done >"$big.part"
-  mv "$big.part" "$big"
-fi
+. "$repo/bench/testfiles.sh"
+encode_once "$hour" tone_hour -t -b 320
+encode_once "$hour_vbr" tone_hour -V 2
+# An audiobook: mono at 22.05 kHz, 64 kb/s (MPEG-2), with twice as many
+# frames per hour.
+encode_once "$book" book_hours -m m -b 64
+join_once "$big" "$hour" "$big_hours"
 
 out="$data/split-out"
 mkdir -p "$out"

@@ -1,11 +1,19 @@
-// DecodeLevels: the whole file decoded, its peaks gathered bin by bin.
+// DecodeLevels: the whole file decoded, its peaks gathered bin by bin, on
+// every core the process may run on.
 #include "audiolevels.h"
 
+#include "chunkeddecoding.h"
+#include "envelopebuilder.h"
 #include "mpg123decoder.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -17,88 +25,28 @@ bool IsCancelled(const std::atomic<bool>* Cancel)
   return Cancel && Cancel->load(std::memory_order_relaxed);
 }
 
-float PeakOf(const float* Values, size_t Count, float Peak)
+// The cores this process may run on (fewer than the machine's where its
+// affinity is narrowed, as taskset or a container does).
+int UsableCores()
 {
-  for (size_t I = 0; I < Count; ++I)
-    Peak = std::max(Peak, std::fabs(Values[I]));
-  return Peak;
+#ifdef __linux__
+  cpu_set_t Cores;
+  if (sched_getaffinity(0, sizeof Cores, &Cores) == 0)
+    return std::max(1, CPU_COUNT(&Cores));
+#endif
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
-
-// Adds one decoded frame, splitting it where it crosses a bin boundary.
-void AddFrame(TLevelEnvelope& Levels, const TMpg123Decoder::TFrame& Frame)
-{
-  const float* Values = Frame.Samples;
-  int64_t Left = static_cast<int64_t>(Frame.Values / Frame.Channels);
-  while (Left > 0) {
-    const size_t Bin = static_cast<size_t>(Levels.SampleCount / Levels.SamplesPerBin);
-    const int64_t RoomInBin = Levels.SamplesPerBin - Levels.SampleCount % Levels.SamplesPerBin;
-    const int64_t Taken = std::min(Left, RoomInBin);
-    if (Bin == Levels.Peak.size())
-      Levels.Peak.push_back(0.0f);
-    const size_t Count = static_cast<size_t>(Taken) * Frame.Channels;
-    // Float decoding can overshoot full scale a little where the source clipped.
-    Levels.Peak[Bin] = std::min(PeakOf(Values, Count, Levels.Peak[Bin]), 1.0f);
-    Values += Count;
-    Left -= Taken;
-    Levels.SampleCount += Taken;
-  }
-}
-
-// The time that damage in front of Frame took from the timeline (see
-// TDamage): in a CBR stream its bytes over the mean frame length, in whole
-// frames.
-int64_t DamageSamples(const TMpg123Decoder::TFrame& Frame, int32_t SampleRate, bool BitrateVaries)
-{
-  if (Frame.VbrStream || BitrateVaries || Frame.Bitrate <= 0 || SampleRate <= 0)
-    return 0;
-  const double MeanLength = Frame.Bitrate / 8.0 * Frame.SamplesPerFrame / SampleRate;
-  return std::llround(static_cast<double>(Frame.SkippedBytes) / MeanLength) * Frame.SamplesPerFrame;
-}
-
-void AddDamage(TLevelEnvelope& Levels, int64_t Samples)
-{
-  Levels.Damage.push_back({Levels.SampleCount, Levels.SampleCount + Samples});
-  Levels.SampleCount += Samples;
-  const auto Bins = static_cast<size_t>((Levels.SampleCount + Levels.SamplesPerBin - 1) / Levels.SamplesPerBin);
-  if (Levels.Peak.size() < Bins)
-    Levels.Peak.resize(Bins, 0.0f);
-}
-
-// Whether the frames have shown more than one bitrate. The first frame is
-// left out: a cut's first frame may be one of its own bitrate in front of a
-// CBR stream.
-class TBitrateWatch {
-public:
-  void Add(int32_t Bitrate)
-  {
-    if (FFrames == 1)
-      FBitrate = Bitrate;
-    else if (FFrames > 1 && Bitrate != FBitrate)
-      FVaries = true;
-    ++FFrames;
-  }
-  bool Varies() const { return FVaries; }
-
-private:
-  int64_t FFrames = 0;
-  int32_t FBitrate = 0;
-  bool FVaries = false;
-};
 
 }  // namespace
 
-TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, const std::atomic<bool>* Cancel,
-                            const std::function<void(const TLevelEnvelope&)>& Progress)
+TLevelEnvelope DecodeWhole(TMpg123Decoder& Decoder, int64_t SamplesPerBin, const std::atomic<bool>* Cancel,
+                           const TLevelProgress& Progress)
 {
-  if (SamplesPerBin <= 0)
-    throw std::invalid_argument("DecodeLevels: SamplesPerBin must be above 0");
-  TMpg123Decoder Decoder(FileName);
-  TLevelEnvelope Levels;
-  Levels.SamplesPerBin = SamplesPerBin;
+  TEnvelopeBuilder Builder(SamplesPerBin);
+  TLevelEnvelope& Levels = Builder.Levels();
   if (const int64_t Expected = Decoder.Length(); Expected > 0)
     Levels.Peak.reserve(static_cast<size_t>(Expected / SamplesPerBin + 2));
   auto NextReport = std::chrono::steady_clock::now() + ProgressInterval;
-  TBitrateWatch Bitrates;
   TMpg123Decoder::TFrame Frame;
   while (!IsCancelled(Cancel)) {
     try {
@@ -111,20 +59,34 @@ TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, 
         throw;
       break;
     }
-    if (Levels.SampleRate == 0)
-      Levels.SampleRate = Decoder.SampleRate();
-    Bitrates.Add(Frame.Bitrate);
-    if (Frame.SkippedBytes > 0)
-      AddDamage(Levels, DamageSamples(Frame, Levels.SampleRate, Bitrates.Varies()));
-    AddFrame(Levels, Frame);
+    Builder.Add(Frame, Decoder.SampleRate());
     if (Progress && std::chrono::steady_clock::now() >= NextReport) {
       Progress(Levels);
       NextReport = std::chrono::steady_clock::now() + ProgressInterval;
     }
   }
   if (Levels.SampleCount == 0 && !IsCancelled(Cancel))
-    throw EDecodeError("Cannot decode file \"" + FileName + "\": it holds no MPEG audio");
+    throw EDecodeError("Cannot decode file \"" + Decoder.File()->Name() + "\": it holds no MPEG audio");
   if (Progress)
     Progress(Levels);
-  return Levels;
+  return std::move(Levels);
+}
+
+TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, const std::atomic<bool>* Cancel,
+                            const std::function<void(const TLevelEnvelope&)>& Progress)
+{
+  return DecodeLevels(FileName, SamplesPerBin, TDecodeOptions{}, Cancel, Progress);
+}
+
+TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, const TDecodeOptions& Options,
+                            const std::atomic<bool>* Cancel, const std::function<void(const TLevelEnvelope&)>& Progress)
+{
+  if (SamplesPerBin <= 0)
+    throw std::invalid_argument("DecodeLevels: SamplesPerBin must be above 0");
+  const auto File = std::make_shared<TMpg123Decoder::TFile>(FileName);
+  const int Threads = Options.Threads > 0 ? Options.Threads : UsableCores();
+  if (Threads > 1)
+    return DecodeInChunks(File, SamplesPerBin, Threads, Options.FramesPerChunk, Cancel, Progress, Options.Report);
+  TMpg123Decoder Decoder(File);
+  return DecodeWhole(Decoder, SamplesPerBin, Cancel, Progress);
 }

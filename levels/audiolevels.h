@@ -42,12 +42,47 @@ struct TLevelEnvelope {
 // when *Cancel becomes true the decoding stops at once and what was decoded is returned. Throws std::runtime_error with
 // a clear message when the file cannot be decoded.
 //
-// Progress is called on the decoding thread about ten times a second of
-// decoding and once more at the end; its envelope's last bin may still be
-// filling. Damage in the middle (garbage, a stretch of zeros) is passed over
-// and listed in Damage; a decoding error after some audio (a file cut
-// short) ends the envelope there instead of throwing.
+// The decoding uses every core the process may run on: the file is cut
+// into chunks of a few thousand frames, each decoded by a thread of its
+// own, and the envelope is exactly the one a single decoder from start to
+// end gives, peak for peak, to the last bit (see chunkeddecoding.cpp).
+// Behind damage the file is no longer shared out: the thread that met the
+// damage decodes on to the end (chunkplan.h says why). TLevelCache
+// (levelcache.h) keeps the envelopes between runs.
+//
+// Progress is called on the calling thread about ten times a second of
+// decoding and once more at the end; the envelope it gets grows from the
+// start of the file on, its last bin may still be filling. Damage in the
+// middle (garbage, a stretch of zeros) is passed over and listed in Damage;
+// a decoding error after some audio (a file cut short) ends the envelope
+// there instead of throwing.
 TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin,
+                            const std::atomic<bool>* Cancel = nullptr,
+                            const std::function<void(const TLevelEnvelope&)>& Progress = {});
+
+// What DecodeLevels made of a file: how many chunks it decoded on their
+// own and took as they were, and whether a chunk's start did not agree with
+// the chunk before it, which was then decoded again up to the end (see
+// chunkeddecoding.cpp). All 0 for a file decoded whole.
+struct TDecodeReport {
+  int64_t Chunks = 0;
+  int64_t Joined = 0;
+  bool DecodedAgain = false;
+};
+
+// How DecodeLevels shares out its work. The envelope is the same whatever
+// they say; the defaults suit every file.
+struct TDecodeOptions {
+  // Threads that decode at once: 1 decodes the file from start to end on
+  // the calling thread; 0, as many as the process may run at once.
+  int Threads = 0;
+  // Frames in one chunk of the file, at least 64; 0: chosen from the
+  // file's length and the threads.
+  int64_t FramesPerChunk = 0;
+  // Filled in, when given, once the decoding is done.
+  TDecodeReport* Report = nullptr;
+};
+TLevelEnvelope DecodeLevels(const std::string& FileName, int64_t SamplesPerBin, const TDecodeOptions& Options,
                             const std::atomic<bool>* Cancel = nullptr,
                             const std::function<void(const TLevelEnvelope&)>& Progress = {});
 

@@ -50,61 +50,118 @@ void InitLibrary()
     throw EDecodeError(std::string("libmpg123 cannot start: ") + mpg123_plain_strerror(Status));
 }
 
+// Where a layer III frame's side information is, and how far back its main
+// data begins. Only a frame read and not yet decoded shows its bytes.
+void DescribeSideInfo(mpg123_handle* Handle, const mpg123_frameinfo& Info, TMpg123Decoder::TFrame& Frame)
+{
+  Frame.SideInfoStart = Frame.SideInfoBytes = Frame.MainDataBegin = 0;
+  unsigned long Header = 0;
+  unsigned char* Body = nullptr;
+  size_t BodyBytes = 0;
+  if (Info.layer != 3 || mpg123_framedata(Handle, &Header, &Body, &BodyBytes) != MPG123_OK || !Body)
+    return;
+  const bool Mpeg1 = Info.version == MPG123_1_0;
+  const bool Mono = Info.mode == MPG123_M_MONO;
+  const size_t Checksum = (Info.flags & MPG123_CRC) ? 2 : 0;
+  const size_t Side = Mpeg1 ? (Mono ? 17 : 32) : (Mono ? 9 : 17);
+  if (BodyBytes < Checksum + Side)
+    return;
+  // main_data_begin: the side information's first 9 bits (MPEG-1) or 8.
+  const unsigned char* Bits = Body + Checksum;
+  Frame.SideInfoStart = static_cast<int32_t>(4 + Checksum);
+  Frame.SideInfoBytes = static_cast<int32_t>(Side);
+  Frame.MainDataBegin = Mpeg1 ? (Bits[0] << 1) | (Bits[1] >> 7) : Bits[0];
+}
+
 }  // namespace
 
-TMpg123Decoder::TInput::TInput(const std::string& FileName) : FBuffer(ReadBufferBytes)
+TMpg123Decoder::TFile::TFile(const std::string& FileName) : FName(FileName)
 {
   const std::filesystem::path Path = NativePath(FileName);
   CheckRegularFile(Path, FileName);
-  FFile.rdbuf()->pubsetbuf(nullptr, 0);  // the buffer here is the only one
-  FFile.open(Path, std::ios::binary);
-  if (!FFile.is_open())
+  FStream.rdbuf()->pubsetbuf(nullptr, 0);  // each reader's buffer is the only one
+  FStream.open(Path, std::ios::binary);
+  if (!FStream.is_open())
     throw EDecodeError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-  if (FFile.seekg(0, std::ios::end))
-    FSize = static_cast<std::streamoff>(FFile.tellg());
+  if (FStream.seekg(0, std::ios::end))
+    FSize = static_cast<std::streamoff>(FStream.tellg());
 }
+
+ptrdiff_t TMpg123Decoder::TFile::ReadAt(int64_t Offset, unsigned char* Buffer, size_t Bytes)
+{
+  const std::lock_guard Hold(FLock);
+  // A read that fails leaves the stream bad; one that meets the end only
+  // failed, which clearing forgets.
+  FStream.clear();
+  if (!FStream.seekg(Offset))
+    return -1;
+  FStream.read(reinterpret_cast<char*>(Buffer), static_cast<std::streamsize>(Bytes));
+  if (FStream.bad())
+    return -1;
+  return static_cast<ptrdiff_t>(FStream.gcount());
+}
+
+TMpg123Decoder::TInput::TInput(std::shared_ptr<TFile> File) : FFile(std::move(File)), FBuffer(ReadBufferBytes) {}
 
 ptrdiff_t TMpg123Decoder::TInput::Read(unsigned char* Buffer, size_t Bytes)
 {
   size_t Done = 0;
   while (Done < Bytes) {
     if (FPosition < FHeldFrom || FPosition >= FHeldFrom + static_cast<int64_t>(FHeld)) {
-      // Refill from the position on. A read that fails leaves the stream
-      // bad; one that meets the end only failed, which the seek clears.
       FHeldFrom = FPosition;
       FHeld = 0;
-      FFile.clear();
-      if (!FFile.seekg(FPosition))
+      const ptrdiff_t Got = FFile->ReadAt(FPosition, FBuffer.data(), FBuffer.size());
+      if (Got < 0)
         return -1;
-      FFile.read(reinterpret_cast<char*>(FBuffer.data()), static_cast<std::streamsize>(FBuffer.size()));
-      if (FFile.bad())
-        return -1;
-      FHeld = static_cast<size_t>(FFile.gcount());
+      FHeld = static_cast<size_t>(Got);
       if (FHeld == 0)
         return static_cast<ptrdiff_t>(Done);
     }
     const size_t Offset = static_cast<size_t>(FPosition - FHeldFrom);
     const size_t Taken = std::min(Bytes - Done, FHeld - Offset);
     std::memcpy(Buffer + Done, FBuffer.data() + Offset, Taken);
+    ApplyPatches(FPosition, Buffer + Done, Taken);
     Done += Taken;
     FPosition += static_cast<int64_t>(Taken);
   }
   return static_cast<ptrdiff_t>(Done);
 }
 
+void TMpg123Decoder::TInput::ApplyPatches(int64_t From, unsigned char* Buffer, size_t Bytes) const
+{
+  const int64_t To = From + static_cast<int64_t>(Bytes);
+  for (const TPatch& Patch : FPatches) {
+    const int64_t Start = std::max(From, Patch.Offset);
+    const int64_t End = std::min(To, Patch.Offset + static_cast<int64_t>(Patch.Bytes.size()));
+    if (Start < End)
+      std::memcpy(Buffer + (Start - From), Patch.Bytes.data() + (Start - Patch.Offset),
+                  static_cast<size_t>(End - Start));
+  }
+}
+
 int64_t TMpg123Decoder::TInput::Seek(int64_t Offset, int Whence)
 {
-  const int64_t Base = Whence == SEEK_SET ? 0 : Whence == SEEK_CUR ? FPosition : FSize;
+  const int64_t Base = Whence == SEEK_SET ? 0 : Whence == SEEK_CUR ? FPosition : FFile->Size();
   if (Base < 0 || Base + Offset < 0)
     return -1;
   FPosition = Base + Offset;
   return FPosition;
 }
 
-TMpg123Decoder::TMpg123Decoder(const std::string& FileName, TSeeking Seeking) : FFileName(FileName)
+TMpg123Decoder::TMpg123Decoder(const std::string& FileName, TSeeking Seeking)
+    : TMpg123Decoder(std::make_shared<TFile>(FileName), Seeking)
+{
+}
+
+TMpg123Decoder::TMpg123Decoder(std::shared_ptr<TFile> File, TSeeking Seeking) : FFile(std::move(File))
 {
   InitLibrary();
-  FInput = std::make_unique<TInput>(FileName);
+  FInput = std::make_unique<TInput>(FFile);
+  Open(Seeking);
+}
+
+void TMpg123Decoder::Open(TSeeking Seeking)
+{
   int Error = MPG123_OK;
   FHandle = mpg123_new(nullptr, &Error);
   if (!FHandle) {
@@ -133,7 +190,7 @@ TMpg123Decoder::TMpg123Decoder(const std::string& FileName, TSeeking Seeking) : 
   if (mpg123_open_handle(FHandle, FInput.get()) != MPG123_OK) {
     const std::string Why = mpg123_strerror(FHandle);
     mpg123_delete(FHandle);
-    throw EDecodeError("Cannot decode file \"" + FileName + "\": " + Why);
+    throw EDecodeError("Cannot decode file \"" + FFile->Name() + "\": " + Why);
   }
 }
 
@@ -145,7 +202,7 @@ TMpg123Decoder::~TMpg123Decoder()
 
 void TMpg123Decoder::Fail(const std::string& What) const
 {
-  throw EDecodeError("Cannot decode file \"" + FFileName + "\": " + What);
+  throw EDecodeError("Cannot decode file \"" + FFile->Name() + "\": " + What);
 }
 
 void TMpg123Decoder::ReadFormat()
@@ -180,6 +237,31 @@ bool TMpg123Decoder::NextFrame(TFrame& Frame)
       Frame.Samples = reinterpret_cast<const float*>(Audio);
       Frame.Values = Bytes / sizeof(float);
       Frame.Channels = FChannels;
+      Frame.Number = static_cast<int64_t>(Number);
+      return true;
+    case MPG123_DONE: return false;
+    default: Fail(mpg123_strerror(FHandle));
+    }
+  }
+}
+
+bool TMpg123Decoder::SkipFrame(TFrame& Frame)
+{
+  for (;;) {
+    switch (mpg123_framebyframe_next(FHandle)) {
+    case MPG123_NEW_FORMAT:
+      // Announced with the frame of the new format, which is read.
+      ReadFormat();
+      [[fallthrough]];
+    case MPG123_OK:
+      if (FChannels == 0)
+        ReadFormat();
+      if (!DescribeFrame(Frame))
+        continue;
+      Frame.Samples = nullptr;
+      Frame.Values = 0;
+      Frame.Channels = FChannels;
+      Frame.Number = static_cast<int64_t>(mpg123_tellframe(FHandle));
       return true;
     case MPG123_DONE: return false;
     default: Fail(mpg123_strerror(FHandle));
@@ -203,6 +285,9 @@ bool TMpg123Decoder::DescribeFrame(TFrame& Frame)
     return false;
   Frame.SkippedBytes = FExpectedNext < 0 ? 0 : std::max<int64_t>(0, Offset - FExpectedNext);
   FExpectedNext = Offset + Info.framesize;
+  Frame.Offset = Offset;
+  Frame.Length = Info.framesize;
+  DescribeSideInfo(FHandle, Info, Frame);
   Frame.Bitrate = Info.bitrate * 1000;
   Frame.SamplesPerFrame = mpg123_spf(FHandle);
   Frame.VbrStream = Info.vbr != MPG123_CBR;
@@ -221,5 +306,25 @@ int64_t TMpg123Decoder::SeekTo(int64_t Sample)
   if (At < 0)
     Fail(mpg123_strerror(FHandle));
   FExpectedNext = -1;  // the bytes jumped over are no damage
+  return At;
+}
+
+int64_t TMpg123Decoder::SeekToFrame(int64_t Number, int64_t WarmupFrames, int64_t WarmupOffset,
+                                    std::vector<TPatch> Patches)
+{
+  FInput->SetPatches(std::move(Patches));
+  // libmpg123 decodes its "preframes" in front of a frame it seeks, and
+  // finds where they begin in its index of frame positions: one entry that
+  // says where frame Number - WarmupFrames is spares it the walk from the
+  // start. (The index's first entry, frame 0, is never looked up here.)
+  mpg123_param(FHandle, MPG123_PREFRAMES, static_cast<long>(WarmupFrames), 0);
+  off_t Index[2] = {static_cast<off_t>(WarmupOffset), static_cast<off_t>(WarmupOffset)};
+  if (mpg123_set_index(FHandle, Index, static_cast<off_t>(Number - WarmupFrames), 2) != MPG123_OK ||
+      mpg123_seek_frame(FHandle, static_cast<off_t>(Number), SEEK_SET) < 0)
+    Fail(mpg123_strerror(FHandle));
+  FExpectedNext = -1;
+  const off_t At = mpg123_tell(FHandle);
+  if (At < 0)
+    Fail(mpg123_strerror(FHandle));
   return At;
 }

@@ -586,8 +586,9 @@ void TFrmMain::OpenMP3File(const QString& Path)
 }
 
 // The strip turns black at once and shows the file's sound as it becomes
-// known: a sketch within moments, then the exact levels as the decoding in
-// the background reaches them. The work on the previous file stops here.
+// known: the exact levels kept from an earlier opening at once, else a
+// sketch within moments, then the exact levels as the decoding in the
+// background reaches them. The work on the previous file stops here.
 void TFrmMain::ShowFileOverview()
 {
   FOverview->Stop();
@@ -596,7 +597,7 @@ void TFrmMain::ShowFileOverview()
     return;
   }
   PaintBox1->ClearOverview();
-  FOverview->Start(FMP3->FileName(), FDuration, PaintBox1->width());
+  FOverview->Start(FMP3->FileName(), FMP3->Source().SampleRate(), FDuration, PaintBox1->width());
 }
 
 void TFrmMain::OverviewReady(const TOverview& Overview)

@@ -1,5 +1,7 @@
 #include "OverviewWorker.h"
 
+#include "WindowLevels.h"
+
 #include <QMetaObject>
 #include <chrono>
 #include <exception>
@@ -8,27 +10,23 @@ namespace {
 
 // The strip repaints this often at most while the decoding goes on.
 constexpr auto RepaintInterval = std::chrono::milliseconds(250);
-// Bins of 10 ms: far finer than a column of an hour's strip, and fine
-// enough to place a silence's edges to a column of a short file's.
-constexpr int32_t BinsPerSecond = 100;
-constexpr int32_t UsualSampleRate = 44100;
 
 }  // namespace
 
-TOverviewWorker::TOverviewWorker(QObject* Parent) : QObject(Parent) {}
+TOverviewWorker::TOverviewWorker(QObject* Parent) : QObject(Parent), FCache(WindowLevelCache()) {}
 
 TOverviewWorker::~TOverviewWorker()
 {
   Stop();
 }
 
-void TOverviewWorker::Start(const std::string& FileName, int32_t Duration, int Width)
+void TOverviewWorker::Start(const std::string& FileName, int32_t SampleRate, int32_t Duration, int Width)
 {
   Stop();
   const uint64_t Generation = ++FGeneration;
   FJob = std::make_shared<TJob>();
-  FThread = std::thread([this, Job = FJob, Generation, FileName, Duration, Width] {
-    Run(*Job, Generation, FileName, Duration, Width);
+  FThread = std::thread([this, Job = FJob, Generation, FileName, SampleRate, Duration, Width] {
+    Run(*Job, Generation, FileName, SampleRate, Duration, Width);
     Job->Done = true;
   });
 }
@@ -62,19 +60,12 @@ void TOverviewWorker::Post(uint64_t Generation, TOverview Overview)
       Qt::QueuedConnection);
 }
 
-void TOverviewWorker::Run(TJob& Job, uint64_t Generation, const std::string& FileName, int32_t Duration, int Width)
+void TOverviewWorker::Run(TJob& Job, uint64_t Generation, const std::string& FileName, int32_t SampleRate,
+                          int32_t Duration, int Width)
 {
   try {
-    // At once: one short stretch for each column.
-    const TLevelEnvelope Sketch = SketchLevels(FileName, Width, &Job.Cancel);
-    if (Job.Cancel)
-      return;
-    const std::vector<float> Sketched = ColumnPeaks(Sketch, Duration, Width, true);
-    Post(Generation, {Sketched, {}, false});
-
-    // Then exact, column by column as the decoding reaches them, the sketch
-    // standing in for the columns not reached yet.
-    const int32_t Rate = Sketch.SampleRate > 0 ? Sketch.SampleRate : UsualSampleRate;
+    const int64_t Bin = WindowLevelBin(SampleRate);
+    std::vector<float> Sketched;
     auto Picture = [&](const TLevelEnvelope& Levels, bool Finished) {
       const std::vector<float> Exact = ColumnPeaks(Levels, Duration, Width, Finished);
       return TOverview{
@@ -82,14 +73,28 @@ void TOverviewWorker::Run(TJob& Job, uint64_t Generation, const std::string& Fil
           SilentColumns(FindSilences(Levels, SilenceDbfs, MinSilenceSeconds), Levels.SampleRate, Duration, Width),
           Finished};
     };
+    // At once: the exact levels of an earlier opening.
+    if (const std::optional<TLevelEnvelope> Kept = FCache.Find(FileName, Bin)) {
+      Post(Generation, Picture(*Kept, true));
+      return;
+    }
+
+    // Else at once a sketch: one short stretch for each column.
+    const TLevelEnvelope Sketch = SketchLevels(FileName, Width, &Job.Cancel);
+    if (Job.Cancel)
+      return;
+    Sketched = ColumnPeaks(Sketch, Duration, Width, true);
+    Post(Generation, {Sketched, {}, false});
+
+    // Then exact, column by column as the decoding reaches them, the sketch
+    // standing in for the columns not reached yet.
     auto NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
-    const TLevelEnvelope Levels =
-        DecodeLevels(FileName, Rate / BinsPerSecond, &Job.Cancel, [&](const TLevelEnvelope& SoFar) {
-          if (std::chrono::steady_clock::now() < NextRepaint)
-            return;
-          Post(Generation, Picture(SoFar, false));
-          NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
-        });
+    const TLevelEnvelope Levels = FCache.Levels(FileName, Bin, &Job.Cancel, [&](const TLevelEnvelope& SoFar) {
+      if (std::chrono::steady_clock::now() < NextRepaint)
+        return;
+      Post(Generation, Picture(SoFar, false));
+      NextRepaint = std::chrono::steady_clock::now() + RepaintInterval;
+    });
     if (!Job.Cancel)
       Post(Generation, Picture(Levels, true));
   } catch (const std::exception&) {

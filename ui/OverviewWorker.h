@@ -1,12 +1,15 @@
 // Works out the timeline's overview of one file at a time, on a thread of
-// its own, so that the window never waits for it: first a quick sketch of
-// the whole file (SketchLevels), then the exact levels as the full decoding
-// goes on (DecodeLevels), a few times a second, with the silences found so
-// far. Starting on another file, or destroying the worker, stops the work on
-// the previous one at once; nothing of it is reported after that.
+// its own, so that the window never waits for it: the exact levels kept
+// from an earlier opening of the file (WindowLevels.h) at once; else first
+// a quick sketch of the whole file (SketchLevels), then the exact levels as
+// the full decoding goes on (DecodeLevels, on every core), a few times a
+// second, with the silences found so far, and then keeps them. Starting on
+// another file, or destroying the worker, stops the work on the previous
+// one at once; nothing of it is reported after that.
 #pragma once
 
 #include "OverviewColumns.h"
+#include "levelcache.h"
 
 #include <QObject>
 #include <atomic>
@@ -33,9 +36,10 @@ public:
   explicit TOverviewWorker(QObject* Parent = nullptr);
   ~TOverviewWorker() override;
 
-  // Starts on FileName (as the engine takes it) for a strip of Width columns
-  // over Duration whole seconds, after stopping the work on the previous file.
-  void Start(const std::string& FileName, int32_t Duration, int Width);
+  // Starts on FileName (as the engine takes it, of SampleRate as its
+  // analysis found) for a strip of Width columns over Duration whole
+  // seconds, after stopping the work on the previous file.
+  void Start(const std::string& FileName, int32_t SampleRate, int32_t Duration, int Width);
   // Stops the work at once; Ready is not emitted for it any more.
   void Stop();
   // Whether a thread is still working on the current file.
@@ -51,9 +55,11 @@ private:
     std::atomic<bool> Done = false;
   };
 
-  void Run(TJob& Job, uint64_t Generation, const std::string& FileName, int32_t Duration, int Width);
+  void Run(TJob& Job, uint64_t Generation, const std::string& FileName, int32_t SampleRate, int32_t Duration,
+           int Width);
   void Post(uint64_t Generation, TOverview Overview);
 
+  const TLevelCache FCache;
   std::shared_ptr<TJob> FJob;
   std::thread FThread;
   uint64_t FGeneration = 0;  // of the current file; results of earlier ones are dropped

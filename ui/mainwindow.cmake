@@ -12,6 +12,7 @@ add_library(trimbrook_mainwindow STATIC
   Timeline.cpp
   OverviewWorker.cpp
   OverviewColumns.cpp
+  WindowLevels.cpp
   ErrorHandler.cpp
   Application.cpp
   CommandLine.cpp)

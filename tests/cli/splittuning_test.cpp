@@ -126,8 +126,12 @@ TEST(SplitTuning, ATunedSilenceSplitIsSavedAsACueSheetAndUsedAgain)
   EXPECT_EQ(Dir.Files(), (std::vector<std::string>{"show.cue", "show.txt"}));
   EXPECT_NE(Tuned.Out.find("5  0:00:25.6"), std::string::npos) << Tuned.Out;
   EXPECT_NE(Tuned.Err.find("Wrote " + Dir / "show.cue"), std::string::npos) << Tuned.Err;
+  // The sheet names the source as players find it from the sheet's folder.
   const std::string Sheet = TextOf(Dir / "show.cue");
-  EXPECT_NE(Sheet.find("FILE \"" + Source + "\" MP3\n"), std::string::npos) << Sheet;
+  const size_t Named = Sheet.find("FILE \"");
+  ASSERT_NE(Named, std::string::npos) << Sheet;
+  const std::string Seen = Sheet.substr(Named + 6, Sheet.find('"', Named + 6) - Named - 6);
+  EXPECT_TRUE(std::filesystem::equivalent(Dir.Path() / Seen, Source)) << Sheet;
 
   const auto Reused = RunSplit(Cutter("split " + Quoted(Source) + " --cue " + Quoted(Dir / "show.cue") + " --out " +
                                       Quoted(Dir / "pieces") + " --name '{n}'"));

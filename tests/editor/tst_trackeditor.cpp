@@ -7,12 +7,15 @@
 // ffmpeg and ffprobe against the source, sample by sample.
 #include "Application.h"
 #include "BatchWriter.h"
+#include "FormMain.h"
 #include "LevelsWorker.h"
 #include "PiecesModel.h"
 #include "PlaybackSequence.h"
 #include "QtMediaPlayer.h"
+#include "Timeline.h"
 #include "TrackEditor.h"
 #include "WaveformView.h"
+#include "WindowLevels.h"
 #include "WindowTestSupport.h"
 #include "chapterplan.h"
 #include "decoding.h"
@@ -157,6 +160,7 @@ private slots:
   void everyEditIsUndone();
   void hearingACutPlaysBothSidesOfIt();
   void remembersItsPlaceAndOpensDroppedFiles();
+  void levelsTheMainWindowKeptShowAtOnce();
   void plansAtTheFilesChapters();
   void silencePlanTakesTheLongestAndJoinsShortPieces_data();
   void silencePlanTakesTheLongestAndJoinsShortPieces();
@@ -206,6 +210,8 @@ void TestTrackEditor::initTestCase()
 void TestTrackEditor::init()
 {
   QSettings(AppSettingsOrganization, AppSettingsApplication).clear();
+  // Each test opens its files as for the first time.
+  QDir(QString::fromStdString(WindowLevelCache().Folder())).removeRecursively();
   FOutput = std::make_unique<QTemporaryDir>();
   FBoxes = std::make_unique<TMessageBoxAnswerer>();
   FPlayer = std::make_unique<TQtMediaPlayer>();
@@ -582,6 +588,28 @@ void TestTrackEditor::hearingACutPlaysBothSidesOfIt()
   QVERIFY2(*High >= Cut + 1.5 && *High <= Cut + 2.3, qPrintable(QString::number(*High)));
   QCOMPARE(FPlayer->PlayState(), int(psPaused));
   QVERIFY(FBoxes->Shown.empty());
+}
+
+// The main window's overview and the editor keep their exact levels in one
+// cache: a file the main window has shown opens in the editor with them at
+// once, with no sketch and no decoding in front of them.
+void TestTrackEditor::levelsTheMainWindowKeptShowAtOnce()
+{
+  {
+    TFrmMain Main(*FPlayer);
+    Main.show();
+    Main.OpenMP3File(RadioShow);
+    auto* Strip = Main.findChild<TTimeline*>("PaintBox1");
+    QTRY_VERIFY_WITH_TIMEOUT(Strip->Overview() && Strip->Overview()->Exact, 20000);
+  }
+  CreateEditor();
+  FEditor->ShowFile(RadioShow);
+  auto* Levels = Find<TLevelsWorker>();
+  QTRY_VERIFY(Levels->Finished());
+  QVERIFY(Levels->Sketch().Peak.empty());
+  const TLevelEnvelope Decoded = DecodeLevels(RadioShow.toStdString(), Levels->Levels().SamplesPerBin);
+  QCOMPARE(Levels->Levels().SampleCount, Decoded.SampleCount);
+  QVERIFY(Levels->Levels().Peak == Decoded.Peak);
 }
 
 void TestTrackEditor::remembersItsPlaceAndOpensDroppedFiles()

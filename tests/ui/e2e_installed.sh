@@ -31,7 +31,7 @@ if [ "${1:-}" != "--on-display" ]; then
   done
   ffmpeg -v error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -ar 44100 -f wav - |
     lame --quiet -b 128 - "$work/song.mp3"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
   unset QT_QPA_PLATFORM
   xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --on-display "$work"
   [ -d "$XDG_DATA_HOME/Varnholt/Varnholt Trimbrook" ] || { echo "no default output folder"; exit 1; }

@@ -33,7 +33,7 @@ if [ "${1:-}" != "--on-display" ]; then
 1:37.500 - 2:43.500 Slow River
 2:43.500 - end Last Light
 LIST
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
   unset QT_QPA_PLATFORM
   xvfb-run -a -s "-screen 0 1280x800x24" sh "$0" --on-display "$build" "$work" "$output"
   exit 0

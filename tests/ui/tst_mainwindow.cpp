@@ -10,6 +10,7 @@
 #include "OverviewWorker.h"
 #include "TimeEdit.h"
 #include "Timeline.h"
+#include "WindowLevels.h"
 #include "WindowTestSupport.h"
 #include "uABOUT.h"
 #include "uGlobal.h"
@@ -148,6 +149,7 @@ private slots:
   void timelineHoverAndClick();
   void overviewShowsTheFilesSound();
   void overviewOfAnotherFileStopsTheWorkOnTheFirst();
+  void overviewOfAFileOpenedAgainIsExactAtOnce();
   void droppedMp3FilesOpen();
   void opensTheFileNamedOnItsCommandLine();
   void droppedFileThatIsNoMp3IsReportedAfterTheDrop_data();
@@ -212,6 +214,8 @@ void TestMainWindow::cleanupTestCase()
 void TestMainWindow::init()
 {
   StoredSettings().clear();
+  // Each test opens its files as for the first time.
+  QDir(QString::fromStdString(WindowLevelCache().Folder())).removeRecursively();
   FOutput = std::make_unique<QTemporaryDir>();
   FUrls.Opened.clear();
   FBoxes = std::make_unique<TMessageBoxAnswerer>();
@@ -914,6 +918,32 @@ void TestMainWindow::overviewOfAnotherFileStopsTheWorkOnTheFirst()
   for (const QImage& Picture : Shown)
     QCOMPARE(ColumnAt(Picture, 120), TColumn::Silent);
   QCOMPARE(Shown.last().pixelColor(120, 1), SilenceBand);
+}
+
+// The exact levels are kept in the user's cache folder: a file opened again,
+// here or in another window, shows its exact overview first, with no
+// sketch in front of it.
+void TestMainWindow::overviewOfAFileOpenedAgainIsExactAtOnce()
+{
+  CreateWindow();
+  auto* Strip = Find<TTimeline>("PaintBox1");
+  FWindow->OpenMP3File(BurstsFile);
+  QVERIFY(WaitForExactOverview());
+  const QImage Exact = Timeline();
+  FWindow->OpenMP3File(FSong);
+  QVERIFY(WaitForExactOverview());
+
+  for (int Window = 0; Window < 2; ++Window) {
+    QList<bool> Shown;
+    connect(Strip, &TTimeline::OverviewShown, this, [&](bool IsExact) { Shown << IsExact; });
+    FWindow->OpenMP3File(BurstsFile);
+    QTRY_VERIFY(!Shown.isEmpty());
+    QCOMPARE(Shown, QList<bool>{true});
+    QCOMPARE(Timeline(), Exact);
+    FWindow.reset();
+    CreateWindow();
+    Strip = Find<TTimeline>("PaintBox1");
+  }
 }
 
 // "trimbrook FILE", as a launcher starts it for "Open with" or a double

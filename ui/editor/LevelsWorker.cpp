@@ -12,7 +12,7 @@ constexpr auto GrowthInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
-TLevelsWorker::TLevelsWorker(QObject* Parent) : QObject(Parent) {}
+TLevelsWorker::TLevelsWorker(QObject* Parent) : QObject(Parent), FCache(WindowLevelCache()) {}
 
 TLevelsWorker::~TLevelsWorker()
 {
@@ -75,23 +75,20 @@ void TLevelsWorker::PostGrowth(uint64_t Generation, TGrowth Growth)
 void TLevelsWorker::Run(std::atomic<bool>& Cancel, uint64_t Generation, std::string FileName, int32_t SampleRate)
 {
   try {
-    PostSketch(Generation, SketchLevels(FileName, SketchPlaces, &Cancel));
-    if (Cancel)
-      return;
+    const int64_t Bin = WindowLevelBin(SampleRate);
     // The rate and bin size are known before the first bin arrives.
     QMetaObject::invokeMethod(
         this,
-        [this, Generation, SampleRate] {
+        [this, Generation, SampleRate, Bin] {
           if (Generation != FGeneration)
             return;
           FLevels.SampleRate = SampleRate;
-          FLevels.SamplesPerBin = std::max(SampleRate / BinsPerSecond, 1);
+          FLevels.SamplesPerBin = Bin;
         },
         Qt::QueuedConnection);
     // Each growth sends the bins from the last one it sent on: that one may
     // have been still filling.
     size_t Sent = 0;
-    auto NextGrowth = std::chrono::steady_clock::now() + GrowthInterval;
     auto Grow = [&](const TLevelEnvelope& SoFar, bool Finished) {
       const size_t From = std::min(Sent, SoFar.Peak.size());
       TGrowth Growth{From,
@@ -102,13 +99,21 @@ void TLevelsWorker::Run(std::atomic<bool>& Cancel, uint64_t Generation, std::str
       Sent = SoFar.Peak.empty() ? 0 : SoFar.Peak.size() - 1;
       PostGrowth(Generation, std::move(Growth));
     };
-    const TLevelEnvelope Levels =
-        DecodeLevels(FileName, std::max(SampleRate / BinsPerSecond, 1), &Cancel, [&](const TLevelEnvelope& SoFar) {
-          if (std::chrono::steady_clock::now() < NextGrowth)
-            return;
-          Grow(SoFar, false);
-          NextGrowth = std::chrono::steady_clock::now() + GrowthInterval;
-        });
+    // At once: the exact levels of an earlier opening.
+    if (const std::optional<TLevelEnvelope> Kept = FCache.Find(FileName, Bin)) {
+      Grow(*Kept, true);
+      return;
+    }
+    PostSketch(Generation, SketchLevels(FileName, SketchPlaces, &Cancel));
+    if (Cancel)
+      return;
+    auto NextGrowth = std::chrono::steady_clock::now() + GrowthInterval;
+    const TLevelEnvelope Levels = FCache.Levels(FileName, Bin, &Cancel, [&](const TLevelEnvelope& SoFar) {
+      if (std::chrono::steady_clock::now() < NextGrowth)
+        return;
+      Grow(SoFar, false);
+      NextGrowth = std::chrono::steady_clock::now() + GrowthInterval;
+    });
     if (!Cancel)
       Grow(Levels, true);
   } catch (const std::exception&) {

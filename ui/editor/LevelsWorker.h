@@ -1,12 +1,16 @@
 // The open file's levels for the editor's views, worked out on a thread of
-// its own so that the window never waits for them: first a quick sketch of
-// the whole file, then the exact levels in 10 ms bins as the decoding goes
-// on, handed over a few times a second. This is the one place where the
-// editor asks for levels. Starting on another file, or destroying the
-// worker, stops the work on the previous one at once.
+// its own so that the window never waits for them: the exact levels kept
+// from an earlier opening of the file, here or in the main window
+// (WindowLevels.h), at once; else first a quick sketch of the whole file,
+// then the exact levels in 10 ms bins as the decoding goes on (on every
+// core), handed over a few times a second, and then kept. This is the one
+// place where the editor asks for levels. Starting on another file, or
+// destroying the worker, stops the work on the previous one at once.
 #pragma once
 
+#include "WindowLevels.h"
 #include "audiolevels.h"
+#include "levelcache.h"
 
 #include <QObject>
 #include <atomic>
@@ -19,9 +23,9 @@
 class TLevelsWorker : public QObject {
   Q_OBJECT
 public:
-  // 10 ms bins at the file's rate: a silence's middle is found to 5 ms, and
-  // an hour's levels take 1.4 MB.
-  static constexpr int32_t BinsPerSecond = 100;
+  // 10 ms bins at the file's rate, as the main window's: a silence's middle
+  // is found to 5 ms, and an hour's levels take 1.4 MB.
+  static constexpr int32_t BinsPerSecond = WindowLevelBinsPerSecond;
   // How many places the sketch decodes.
   static constexpr int SketchPlaces = 2000;
 
@@ -57,6 +61,7 @@ private:
   void PostSketch(uint64_t Generation, TLevelEnvelope Sketch);
   void PostGrowth(uint64_t Generation, TGrowth Growth);
 
+  const TLevelCache FCache;
   std::shared_ptr<std::atomic<bool>> FCancel;
   std::thread FThread;
   uint64_t FGeneration = 0;
