@@ -3,55 +3,18 @@
 #include <cstdio>
 
 #include "chapterlist.h"
-#include "chaptertag.h"
 #include "existingfiles.h"
+#include "markedtag.h"
 #include "optionchecks.h"
 #include "planfiles.h"
 #include "printable.h"
 #include "sidefiles.h"
-#include "tagbytes.h"
 #include "usage.h"
 
 using trimbrook::TMp3Source;
 using trimbrook::TTargetMode;
 
 namespace {
-
-int64_t Milliseconds(int64_t Samples, int32_t SampleRate)
-{
-  return (Samples * 1000 + SampleRate / 2) / SampleRate;
-}
-
-// The chapters of the plan, with the frames each starts and ends at placed
-// in the marked file, whose tag is TagSize bytes long.
-std::vector<TChapterMark> MarksOf(const TSplitPlan& Plan, TMp3Source& Source, int64_t TagSize)
-{
-  std::vector<TChapterMark> Marks;
-  const int32_t Rate = Source.SampleRate();
-  for (const auto& Piece : Plan.Pieces) {
-    const auto Frames = Source.FramesHolding(Piece.Start, Piece.End);
-    const int64_t Shift = TagSize - Source.TagsEnd();
-    Marks.push_back({Milliseconds(Piece.Start, Rate), Milliseconds(Piece.End, Rate), Frames.Begin + Shift,
-                     Frames.End + Shift, Piece.Title});
-  }
-  return Marks;
-}
-
-// The offsets count from the start of the marked file, so they depend on
-// the size of the tag they are in; their fields' size does not, so the
-// second rendering keeps the size the first one had.
-std::vector<uint8_t> MarkedTag(const std::vector<uint8_t>& SourceTag, const TSplitPlan& Plan, TMp3Source& Source,
-                               TId3Version Version)
-{
-  std::vector<uint8_t> Tag = ChapterTag(SourceTag, MarksOf(Plan, Source, 0), Version);
-  for (int Round = 0; Round < 3; ++Round) {
-    const size_t Size = Tag.size();
-    Tag = ChapterTag(SourceTag, MarksOf(Plan, Source, static_cast<int64_t>(Size)), Version);
-    if (Tag.size() == Size)
-      return Tag;
-  }
-  throw std::logic_error("The chapters' tag does not keep its size");
-}
 
 void PrintChapters(const TSplitPlan& Plan, int32_t SampleRate)
 {
@@ -118,7 +81,7 @@ int RunChapters(const TChaptersArgs& Args)
     std::fprintf(stderr, "\"%s\" has no chapters; it was left as it was\n", Printable(Args.File).c_str());
     return 0;
   }
-  const auto Tag = MarkedTag(ReadId3v2Tag(Args.File), Plan, Source, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
+  const auto Tag = MarkedTag(Source, Plan.Pieces, Args.Id3v23 ? TId3Version::V23 : TId3Version::V24);
   const std::string Target = Args.InPlace ? Args.File : Args.Out;
   if (Args.InPlace)
     Source.ReplaceTag(Tag);

@@ -86,15 +86,7 @@ std::vector<TPieceGain> TPieceGainer::GainsOf(const std::string& File, const tri
     }
     const std::optional<TLoudness> Album =
         FArgs.Album ? std::optional(TLoudnessMeter::Together(FAlbumMeters)) : std::nullopt;
-    for (size_t i = 0; i < Pieces.size(); ++i) {
-      const TNormalizing Chosen = NormalizingSteps(Album ? *Album : Own[i], FArgs.TargetLufs, FArgs.AllowClipping);
-      Gains[i].Before = Own[i];
-      Gains[i].Chosen = Chosen;
-      // An album's steps bring each piece to a loudness of its own.
-      Gains[i].Chosen->Lufs = Own[i].Lufs + Chosen.Steps * trimbrook::DecibelsPerStep;
-      Gains[i].Chosen->PeakDbfs = Own[i].PeakDbfs() + Chosen.Steps * trimbrook::DecibelsPerStep;
-      Gains[i].Change.Steps = Chosen.Steps;
-    }
+    Gains = NormalizedGains(Own, Album, FArgs.TargetLufs, FArgs.AllowClipping);
   } else if (FArgs.GainDb) {
     for (auto& Gain : Gains)
       Gain.Change.Steps = trimbrook::StepsNearest(*FArgs.GainDb);
@@ -102,6 +94,22 @@ std::vector<TPieceGain> TPieceGainer::GainsOf(const std::string& File, const tri
   for (auto& Gain : Gains) {
     Gain.Change.FadeIn = FFadeIn ? Source.SampleAt(*FFadeIn) : 0;
     Gain.Change.FadeOut = FFadeOut ? Source.SampleAt(*FFadeOut) : 0;
+  }
+  return Gains;
+}
+
+std::vector<TPieceGain> NormalizedGains(const std::vector<TLoudness>& Own, const std::optional<TLoudness>& Album,
+                                        double TargetLufs, bool AllowClipping)
+{
+  std::vector<TPieceGain> Gains(Own.size());
+  for (size_t i = 0; i < Own.size(); ++i) {
+    const TNormalizing Chosen = NormalizingSteps(Album ? *Album : Own[i], TargetLufs, AllowClipping);
+    Gains[i].Before = Own[i];
+    Gains[i].Chosen = Chosen;
+    // An album's steps bring each piece to a loudness of its own.
+    Gains[i].Chosen->Lufs = Own[i].Lufs + Chosen.Steps * trimbrook::DecibelsPerStep;
+    Gains[i].Chosen->PeakDbfs = Own[i].PeakDbfs() + Chosen.Steps * trimbrook::DecibelsPerStep;
+    Gains[i].Change.Steps = Chosen.Steps;
   }
   return Gains;
 }

@@ -56,6 +56,13 @@ private:
   std::vector<TLoudnessMeter> FAlbumMeters;
 };
 
+// The gains that normalise pieces whose loudness is Own: each to
+// TargetLufs on its own, or, given the album's loudness, all by the one
+// gain that brings the album there, so that they keep their differences.
+// Each says what its piece measured and where the steps take it.
+std::vector<TPieceGain> NormalizedGains(const std::vector<TLoudness>& Own, const std::optional<TLoudness>& Album,
+                                        double TargetLufs, bool AllowClipping);
+
 // What a piece's gain did, for the line that names the piece: ": +2 steps
 // (+3.0 dB), ..., faded in over 1.000 s"; empty for a piece without one.
 std::string PieceGainText(const TPieceGain& Gain, const trimbrook::TGainReport& Report, double TargetLufs,

@@ -87,7 +87,8 @@ TLoudness TLoudnessMeter::Together(std::span<const TLoudnessMeter> Meters)
   return Loudness;
 }
 
-std::vector<TLoudnessMeter> MeasureStretches(const std::string& FileName, const std::vector<TSampleStretch>& Stretches)
+std::vector<TLoudnessMeter> MeasureStretches(const std::string& FileName, const std::vector<TSampleStretch>& Stretches,
+                                             const TMeasureProgress& Progress)
 {
   TMpg123Decoder Decoder(FileName);
   std::vector<TLoudnessMeter> Meters;
@@ -108,6 +109,8 @@ std::vector<TLoudnessMeter> MeasureStretches(const std::string& FileName, const 
                       Decoder.SampleRate());
     }
     Sample += Count;
+    if (Progress && !Progress(Sample))
+      break;
   }
   // A file that decodes to nothing measures as silence.
   while (Meters.size() < Stretches.size())

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,10 +53,16 @@ private:
   std::unique_ptr<TState> FState;
 };
 
+// Told after each decoded frame how many samples are decoded so far; false
+// stops the measuring there.
+using TMeasureProgress = std::function<bool(int64_t DecodedSamples)>;
+
 // Decodes the file once and measures each stretch of its samples with a
 // meter of its own. Throws EDecodeError (mpg123decoder.h) when the file
-// cannot be decoded.
-std::vector<TLoudnessMeter> MeasureStretches(const std::string& FileName, const std::vector<TSampleStretch>& Stretches);
+// cannot be decoded. Stopped by Progress, the meters hold what was
+// measured up to there.
+std::vector<TLoudnessMeter> MeasureStretches(const std::string& FileName, const std::vector<TSampleStretch>& Stretches,
+                                             const TMeasureProgress& Progress = {});
 
 // The whole number of global_gain steps that brings Loudness nearest to
 // TargetLufs, and what follows from it.

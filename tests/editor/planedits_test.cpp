@@ -8,18 +8,19 @@ namespace {
 
 using TStretches = std::vector<std::pair<int64_t, int64_t>>;
 
-std::vector<TPiece> Pieces(const TStretches& Stretches)
+// Each piece titled and louder by its start's hundreds.
+std::vector<TMarkedPiece> Pieces(const TStretches& Stretches)
 {
-  std::vector<TPiece> Result;
+  std::vector<TMarkedPiece> Result;
   for (const auto& [Start, End] : Stretches)
-    Result.push_back({Start, End, "t" + std::to_string(Start), {}});
+    Result.push_back({{Start, End, "t" + std::to_string(Start), {}}, static_cast<int32_t>(Start / 100)});
   return Result;
 }
 
-TStretches Stretches(const std::vector<TPiece>& Pieces)
+TStretches Stretches(const std::vector<TMarkedPiece>& Pieces)
 {
   TStretches Result;
-  for (const TPiece& Piece : Pieces)
+  for (const TMarkedPiece& Piece : Pieces)
     Result.emplace_back(Piece.Start, Piece.End);
   return Result;
 }
@@ -73,6 +74,7 @@ TEST(PlanEdits, SplittingMergingRemovingAndDeleting)
   EXPECT_EQ(Stretches(Edited), (TStretches{{0, 50}, {50, 100}, {100, 200}, {300, 400}}));
   EXPECT_EQ(Edited[0].Title, "t0");
   EXPECT_EQ(Edited[1].Title, "");
+  EXPECT_EQ(Edited[1].GainSteps, Edited[0].GainSteps);
   // Nothing to split at a piece's first sample, in a gap or past the end.
   for (int64_t At : {50, 250, 400})
     EXPECT_EQ(SplitPieceAt(Edited, At), std::nullopt) << At;
@@ -87,8 +89,25 @@ TEST(PlanEdits, SplittingMergingRemovingAndDeleting)
   MergePieces(Edited, 1, 2);
   EXPECT_EQ(Stretches(Edited), (TStretches{{0, 100}, {100, 400}}));
   EXPECT_EQ(Edited[1].Title, "t100");
+  EXPECT_EQ(Edited[1].GainSteps, 1);
   DeletePieces(Edited, 0, 0);
   EXPECT_EQ(Stretches(Edited), (TStretches{{100, 400}}));
   EXPECT_EQ(PieceAt(Edited, 99), std::nullopt);
   EXPECT_EQ(PieceAt(Edited, 399), 0u);
+}
+
+// Snapping counts the boundaries inside the audio that moved: one in a
+// silence goes to its middle, one at a silence's middle already stays, one
+// with no silence near stays; titles and gains stay with their pieces.
+TEST(PlanEdits, SnappingCountsTheBoundariesThatMoved)
+{
+  const TSourceClock Clock{1000, 450, [](double Seconds) { return static_cast<int64_t>(Seconds * 1000); }};
+  const std::vector<TSilence> Silences{{90, 130}, {190, 210}, {380, 440}};
+  auto Snapped = Pieces(Plan);
+  const TSnapCount Count = SnapBoundaries(Snapped, Silences, 20, Clock);
+  EXPECT_EQ(Count.Moved, 2u);
+  EXPECT_EQ(Count.Points, 4u);
+  EXPECT_EQ(Stretches(Snapped), (TStretches{{0, 110}, {110, 200}, {300, 410}}));
+  EXPECT_EQ(Snapped[1].Title, "t100");
+  EXPECT_EQ(Snapped[2].GainSteps, 3);
 }

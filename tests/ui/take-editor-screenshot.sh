@@ -2,7 +2,8 @@
 # Takes the README's screenshot of the track editor in the real program: a
 # music-like file opened in the main window, the editor opened with Ctrl+T,
 # its pieces loaded from a track list through the File menu, the boundary
-# between the second and the third selected. Runs on a virtual X display (xvfb-run, xdotool, xwininfo; ffmpeg
+# between the second and the third selected and the third piece made
+# 3 dB louder. Runs on a virtual X display (xvfb-run, xdotool, xwininfo; ffmpeg
 # grabs the screen); uses openbox for the windows' placement when it is
 # installed.
 #
@@ -79,6 +80,7 @@ press "$editor" ctrl+l
 choose_file "$work/Evening Session.txt"
 sleep 1
 press "$editor" bracketright bracketright bracketright
+press "$editor" alt+Up alt+Up
 sleep 1.5
 
 X=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {print $4}')

@@ -79,9 +79,9 @@ void TBatchWriter::Run(const TWriteOrder& Order, std::atomic<bool>& Cancelled)
     // now ends as the signal ends it, as it would have without the batch.
     std::signal(Interrupted.Signal(), SIG_DFL);
     std::raise(Interrupted.Signal());
-    Outcome = {TWriteResult::Failed, Interrupted.what(), {}};
+    Outcome = {TWriteResult::Failed, Interrupted.what(), {}, {}};
   } catch (const std::exception& Error) {
-    Outcome = {TWriteResult::Failed, FromEngine(Error.what()) + (Committing ? "" : "; nothing was written"), {}};
+    Outcome = {TWriteResult::Failed, FromEngine(Error.what()) + (Committing ? "" : "; nothing was written"), {}, {}};
   }
   Report(std::move(Outcome));
 }
@@ -99,10 +99,11 @@ TWriteOutcome TBatchWriter::Write(const TWriteOrder& Order, std::atomic<bool>& C
   const TPieceTagger Tagger(Order.SourceFile, Order.CopySourceTags, TId3Version::V24);
   TCutBatch Batch(Source, Order.Folder);
   int64_t Done = 0;
+  std::vector<trimbrook::TGainReport> Reports(Order.Jobs.size());
   auto NextReport = std::chrono::steady_clock::now();
   for (int I = 0; I < Count; ++I) {
     if (Cancelled)
-      return {TWriteResult::Cancelled, {}, {}};  // the batch is dropped: nothing of it stays
+      return {TWriteResult::Cancelled, {}, {}, {}};  // the batch is dropped: nothing of it stays
     const TWriteJob& Job = Order.Jobs[static_cast<size_t>(I)];
     if (const auto Now = std::chrono::steady_clock::now(); Now >= NextReport) {
       QMetaObject::invokeMethod(
@@ -114,11 +115,12 @@ TWriteOutcome TBatchWriter::Write(const TWriteOrder& Order, std::atomic<bool>& C
     Request.End = Job.End;
     Request.Mode = Order.ReplaceExisting ? TTargetMode::ReplaceExisting : TTargetMode::KeepExisting;
     Request.Id3v2Tag = Tagger.Render(Job.Tags);
-    Batch.Add(Request, Job.Name);
+    Request.Gain = Job.Gain;
+    Batch.Add(Request, Job.Name, &Reports[static_cast<size_t>(I)]);
     Done += Job.End - Job.Start;
   }
   if (Cancelled)
-    return {TWriteResult::Cancelled, {}, {}};
+    return {TWriteResult::Cancelled, {}, {}, {}};
   Committing = true;
   QMetaObject::invokeMethod(
       this, [this] { emit Naming(); }, Qt::QueuedConnection);
@@ -129,7 +131,7 @@ TWriteOutcome TBatchWriter::Write(const TWriteOrder& Order, std::atomic<bool>& C
     throw std::runtime_error(std::string(Error.what()) +
                              (Left.empty() ? "; nothing was written" : "; not everything could be put back: " + Left));
   }
-  TWriteOutcome Outcome{TWriteResult::Written, {}, {}};
+  TWriteOutcome Outcome{TWriteResult::Written, {}, {}, std::move(Reports)};
   for (const TWriteJob& Job : Order.Jobs)
     Outcome.Files << FromEngine(Utf8Name(NativePath(Order.Folder) / NativePath(Job.Name)));
   return Outcome;

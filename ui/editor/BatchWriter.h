@@ -5,6 +5,7 @@
 // piece, no hidden file, no folder the writing made.
 #pragma once
 
+#include "mp3cut.h"
 #include "piecetags.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ struct TWriteJob {
   int64_t Start = 0, End = 0;  // the source's samples [Start, End)
   std::string Name;            // its file name in the folder
   TPieceTags Tags;
+  trimbrook::TGainChange Gain;  // its gain and fades, through the engine's gain step
 };
 
 struct TWriteOrder {
@@ -38,6 +40,8 @@ struct TWriteOutcome {
   TWriteResult Result = TWriteResult::Failed;
   QString Message;    // why it failed
   QStringList Files;  // the paths written
+  // What each job's gain did, in the jobs' order, once written.
+  std::vector<trimbrook::TGainReport> GainReports;
 };
 
 class TBatchWriter : public QObject {

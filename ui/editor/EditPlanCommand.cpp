@@ -6,8 +6,8 @@ namespace {
 constexpr int DragId = 1;
 }
 
-TEditPlanCommand::TEditPlanCommand(TPiecesModel& Model, std::vector<TPiece> Before, std::vector<TPiece> After,
-                                   const QString& Text, int Drag)
+TEditPlanCommand::TEditPlanCommand(TPiecesModel& Model, std::vector<TMarkedPiece> Before,
+                                   std::vector<TMarkedPiece> After, const QString& Text, int Drag)
     : QUndoCommand(Text), FModel(Model), FBefore(std::move(Before)), FAfter(std::move(After)), FDrag(Drag)
 {
 }

@@ -3,7 +3,7 @@
 // many moves it makes.
 #pragma once
 
-#include "splitplan.h"
+#include "PlanEdits.h"
 
 #include <QUndoCommand>
 #include <vector>
@@ -14,8 +14,8 @@ class TEditPlanCommand : public QUndoCommand {
 public:
   // Drag is the number of the drag this move belongs to, 0 for an edit of
   // its own.
-  TEditPlanCommand(TPiecesModel& Model, std::vector<TPiece> Before, std::vector<TPiece> After, const QString& Text,
-                   int Drag = 0);
+  TEditPlanCommand(TPiecesModel& Model, std::vector<TMarkedPiece> Before, std::vector<TMarkedPiece> After,
+                   const QString& Text, int Drag = 0);
 
   void undo() override;
   void redo() override;
@@ -24,7 +24,7 @@ public:
 
 private:
   TPiecesModel& FModel;
-  std::vector<TPiece> FBefore;
-  std::vector<TPiece> FAfter;
+  std::vector<TMarkedPiece> FBefore;
+  std::vector<TMarkedPiece> FAfter;
   int FDrag;
 };

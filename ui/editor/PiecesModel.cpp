@@ -1,20 +1,57 @@
 #include "PiecesModel.h"
 
 #include "EditPlanCommand.h"
+#include "mp3cut.h"
 #include "timeparse.h"
 
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
 const QColor ProblemColour(200, 0, 0);
 
+// global_gain holds 0 to 255: a gain of more steps changes no granule
+// further.
+constexpr int32_t MostSteps = 255;
+
 QString FromUtf8(const std::string& Text)
 {
   return QString::fromStdString(Text);
+}
+
+// In whole steps, as the decibels they make: "+3.0 dB", "-1.5 dB", "0.0 dB".
+QString GainText(int32_t Steps)
+{
+  const double Decibels = Steps * trimbrook::DecibelsPerStep;
+  return Steps == 0 ? QString("0.0 dB") : QString::asprintf("%+.1f dB", Decibels);
+}
+
+QString StepsTip(int32_t Steps)
+{
+  return QString("%1 step%2 of 1.5 dB")
+      .arg(Steps > 0 ? QString("+%1").arg(Steps) : QString::number(Steps))
+      .arg(Steps == 1 || Steps == -1 ? "" : "s");
+}
+
+// Decibels as people type them: "3", "+3 dB", "-4.5", "−6 dB".
+std::optional<double> ParsedDecibels(QString Text)
+{
+  Text = Text.trimmed();
+  if (Text.endsWith("db", Qt::CaseInsensitive))
+    Text.chop(2);
+  Text = Text.trimmed().replace(QChar(0x2212), '-');
+  if (Text.startsWith('+'))
+    Text.remove(0, 1);
+  bool Number = false;
+  const double Decibels = Text.toDouble(&Number);
+  if (!Number || !std::isfinite(Decibels))
+    return std::nullopt;
+  return Decibels;
 }
 
 }  // namespace
@@ -26,7 +63,8 @@ void TPiecesModel::SetSource(const TSourceClock& Clock, const std::string& Sourc
   FClock = Clock;
   FSourceBaseName = SourceBaseName;
   FUndo.clear();
-  SetPieces(Clock.SampleCount > 0 ? std::vector<TPiece>{{0, Clock.SampleCount, {}, {}}} : std::vector<TPiece>{});
+  FLoudnessNotes.clear();
+  SetPieces(Clock.SampleCount > 0 ? MarkedPieces({{0, Clock.SampleCount, {}, {}}}) : std::vector<TMarkedPiece>{});
   FUndo.setClean();
 }
 
@@ -81,7 +119,7 @@ void TPiecesModel::NameFiles()
   }
 }
 
-void TPiecesModel::SetPieces(const std::vector<TPiece>& Pieces)
+void TPiecesModel::SetPieces(const std::vector<TMarkedPiece>& Pieces)
 {
   const bool SameRows = Pieces.size() == FPieces.size();
   if (!SameRows)
@@ -95,26 +133,27 @@ void TPiecesModel::SetPieces(const std::vector<TPiece>& Pieces)
   emit PiecesChanged();
 }
 
-void TPiecesModel::Edit(std::vector<TPiece> After, const QString& What, int Drag)
+void TPiecesModel::Edit(std::vector<TMarkedPiece> After, const QString& What, int Drag)
 {
   const bool Unchanged =
       After.size() == FPieces.size() &&
-      std::equal(After.begin(), After.end(), FPieces.begin(), [](const TPiece& A, const TPiece& B) {
-        return A.Start == B.Start && A.End == B.End && A.Title == B.Title && A.Performer == B.Performer;
+      std::equal(After.begin(), After.end(), FPieces.begin(), [](const TMarkedPiece& A, const TMarkedPiece& B) {
+        return A.Start == B.Start && A.End == B.End && A.Title == B.Title && A.Performer == B.Performer &&
+               A.GainSteps == B.GainSteps;
       });
   if (Unchanged)
     return;
   FUndo.push(new TEditPlanCommand(*this, FPieces, std::move(After), What, Drag));
 }
 
-void TPiecesModel::ReplacePieces(std::vector<TPiece> Pieces, const QString& What)
+void TPiecesModel::ReplacePieces(std::vector<TMarkedPiece> Pieces, const QString& What)
 {
   Edit(std::move(Pieces), What);
 }
 
 int64_t TPiecesModel::MoveBoundary(size_t B, int64_t Position, int Drag)
 {
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   const int64_t At = ::MoveBoundary(After, B, Position, FClock.SampleCount);
   Edit(std::move(After), "Move Boundary", Drag);
   return At;
@@ -122,7 +161,7 @@ int64_t TPiecesModel::MoveBoundary(size_t B, int64_t Position, int Drag)
 
 std::optional<int> TPiecesModel::AddBoundary(int64_t Position)
 {
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   const auto Made = SplitPieceAt(After, Position);
   if (!Made) {
     emit EditRefused(PieceAt(FPieces, Position) ? "A piece already starts at " + TimeText(Position)
@@ -135,7 +174,7 @@ std::optional<int> TPiecesModel::AddBoundary(int64_t Position)
 
 bool TPiecesModel::RemoveBoundary(size_t B)
 {
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   if (!::RemoveBoundary(After, B)) {
     emit EditRefused("Only a boundary between two pieces can be removed; delete a piece to leave it out");
     return false;
@@ -150,7 +189,7 @@ void TPiecesModel::MergePieces(int First, int Last)
     emit EditRefused("Select two or more pieces to merge, or a piece that has one after it");
     return;
   }
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   ::MergePieces(After, static_cast<size_t>(First), static_cast<size_t>(Last));
   Edit(std::move(After), "Merge Pieces");
 }
@@ -159,9 +198,36 @@ void TPiecesModel::DeletePieces(int First, int Last)
 {
   if (First < 0 || Last < First || Last >= rowCount())
     return;
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   ::DeletePieces(After, static_cast<size_t>(First), static_cast<size_t>(Last));
   Edit(std::move(After), First == Last ? "Delete Piece" : "Delete Pieces");
+}
+
+void TPiecesModel::ChangeGain(int First, int Last, int32_t Steps)
+{
+  if (First < 0 || Last < First || Last >= rowCount())
+    return;
+  std::vector<TMarkedPiece> After = FPieces;
+  for (int Row = First; Row <= Last; ++Row) {
+    int32_t& Gain = After[static_cast<size_t>(Row)].GainSteps;
+    Gain = std::clamp(Gain + Steps, -MostSteps, MostSteps);
+  }
+  Edit(std::move(After), Steps > 0 ? "Louder" : "Softer");
+}
+
+void TPiecesModel::SetGains(const std::vector<int32_t>& Steps, const QString& What)
+{
+  if (Steps.size() != FPieces.size())
+    return;
+  std::vector<TMarkedPiece> After = FPieces;
+  for (size_t I = 0; I < After.size(); ++I)
+    After[I].GainSteps = std::clamp(Steps[I], -MostSteps, MostSteps);
+  Edit(std::move(After), What);
+}
+
+void TPiecesModel::SetLoudnessNote(int64_t Start, int64_t End, const QString& Note)
+{
+  FLoudnessNotes[{Start, End}] = Note;
 }
 
 QString TPiecesModel::TimeText(int64_t Sample) const
@@ -193,9 +259,30 @@ bool TPiecesModel::SetTime(int Row, bool End, const QString& Text)
                          .arg(TimeText(Low), TimeText(High)));
     return false;
   }
-  std::vector<TPiece> After = FPieces;
+  std::vector<TMarkedPiece> After = FPieces;
   ::MoveBoundary(After, B, Sample, FClock.SampleCount);
   Edit(std::move(After), End ? "Type End" : "Type Start");
+  return true;
+}
+
+// A typed gain goes to the nearest whole step.
+bool TPiecesModel::SetGain(int Row, const QString& Text)
+{
+  const auto Decibels = ParsedDecibels(Text);
+  if (!Decibels) {
+    emit EditRefused(QString("'%1' is not a gain in dB (such as 3, -4.5 or +1.5 dB)").arg(Text.trimmed()));
+    return false;
+  }
+  const int32_t Steps = trimbrook::StepsNearest(*Decibels);
+  if (Steps < -MostSteps || Steps > MostSteps) {
+    emit EditRefused(QString("A gain of %1 dB is beyond what the frames can hold (%2 dB either way)")
+                         .arg(*Decibels)
+                         .arg(MostSteps * trimbrook::DecibelsPerStep, 0, 'f', 0));
+    return false;
+  }
+  std::vector<TMarkedPiece> After = FPieces;
+  After[static_cast<size_t>(Row)].GainSteps = Steps;
+  Edit(std::move(After), "Set Gain");
   return true;
 }
 
@@ -214,13 +301,14 @@ QVariant TPiecesModel::data(const QModelIndex& Index, int Role) const
   if (!Index.isValid() || Index.row() >= rowCount())
     return {};
   const auto Row = static_cast<size_t>(Index.row());
-  const TPiece& Piece = FPieces[Row];
+  const TMarkedPiece& Piece = FPieces[Row];
   const int Column = Index.column();
   if (Role == SampleRole) {
     switch (Column) {
     case StartColumn: return QVariant::fromValue<qint64>(Piece.Start);
     case EndColumn: return QVariant::fromValue<qint64>(Piece.End);
     case LengthColumn: return QVariant::fromValue<qint64>(Piece.End - Piece.Start);
+    case GainColumn: return Piece.GainSteps;
     default: return {};
     }
   }
@@ -232,11 +320,12 @@ QVariant TPiecesModel::data(const QModelIndex& Index, int Role) const
     case LengthColumn: return TimeText(Piece.End - Piece.Start);
     case TitleColumn: return FromUtf8(Piece.Title);
     case ArtistColumn: return FromUtf8(Piece.Performer);
+    case GainColumn: return GainText(Piece.GainSteps);
     case FileColumn: return FromUtf8(FFileNames[Row]);
     default: return {};
     }
   }
-  if (Role == Qt::TextAlignmentRole && Column <= LengthColumn)
+  if (Role == Qt::TextAlignmentRole && (Column <= LengthColumn || Column == GainColumn))
     return QVariant(Qt::AlignRight | Qt::AlignVCenter);
   if (Role == Qt::ForegroundRole && Column == FileColumn && FSameNameAs[Row] >= 0)
     return QBrush(ProblemColour);
@@ -245,6 +334,12 @@ QVariant TPiecesModel::data(const QModelIndex& Index, int Role) const
     case StartColumn: return QString("Sample %1; type a time to the millisecond").arg(Piece.Start);
     case EndColumn: return QString("Sample %1 (the first one not in the piece)").arg(Piece.End);
     case ArtistColumn: return QString("Empty: the album's artist");
+    case GainColumn: {
+      QString Tip = StepsTip(Piece.GainSteps) + "; type dB, which go to the nearest step";
+      if (const auto Note = FLoudnessNotes.find({Piece.Start, Piece.End}); Note != FLoudnessNotes.end())
+        Tip += "\n" + Note->second;
+      return Tip;
+    }
     case FileColumn:
       if (FSameNameAs[Row] >= 0)
         return QString("Piece %1 has this name too").arg(FSameNameAs[Row] + 1);
@@ -264,12 +359,13 @@ bool TPiecesModel::setData(const QModelIndex& Index, const QVariant& Value, int 
   case EndColumn: return SetTime(Index.row(), true, Value.toString());
   case TitleColumn:
   case ArtistColumn: {
-    std::vector<TPiece> After = FPieces;
-    TPiece& Piece = After[static_cast<size_t>(Index.row())];
+    std::vector<TMarkedPiece> After = FPieces;
+    TMarkedPiece& Piece = After[static_cast<size_t>(Index.row())];
     (Index.column() == TitleColumn ? Piece.Title : Piece.Performer) = Value.toString().trimmed().toStdString();
     Edit(std::move(After), Index.column() == TitleColumn ? "Rename Piece" : "Set Artist");
     return true;
   }
+  case GainColumn: return SetGain(Index.row(), Value.toString());
   default: return false;
   }
 }
@@ -281,7 +377,8 @@ Qt::ItemFlags TPiecesModel::flags(const QModelIndex& Index) const
   case StartColumn:
   case EndColumn:
   case TitleColumn:
-  case ArtistColumn: return Flags | Qt::ItemIsEditable;
+  case ArtistColumn:
+  case GainColumn: return Flags | Qt::ItemIsEditable;
   default: return Flags;
   }
 }
@@ -290,6 +387,7 @@ QVariant TPiecesModel::headerData(int Section, Qt::Orientation Orientation, int 
 {
   if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
     return QAbstractTableModel::headerData(Section, Orientation, Role);
-  static const char* const Titles[ColumnCount] = {"#", "Start", "End", "Length", "Title", "Artist", "File name"};
+  static const char* const Titles[ColumnCount] = {"#",     "Start",  "End",  "Length",
+                                                  "Title", "Artist", "Gain", "File name"};
   return Section >= 0 && Section < ColumnCount ? QString(Titles[Section]) : QVariant();
 }

@@ -1,8 +1,24 @@
 #include "PlanEdits.h"
 
+#include "silencesnap.h"
+
 #include <algorithm>
 
-std::vector<TBoundary> BoundariesOf(const std::vector<TPiece>& Pieces)
+std::vector<TMarkedPiece> MarkedPieces(const std::vector<TPiece>& Pieces)
+{
+  std::vector<TMarkedPiece> Marked;
+  Marked.reserve(Pieces.size());
+  for (const TPiece& Piece : Pieces)
+    Marked.push_back({Piece, 0});
+  return Marked;
+}
+
+std::vector<TPiece> PlanPieces(const std::vector<TMarkedPiece>& Pieces)
+{
+  return {Pieces.begin(), Pieces.end()};
+}
+
+std::vector<TBoundary> BoundariesOf(const std::vector<TMarkedPiece>& Pieces)
 {
   std::vector<TBoundary> Boundaries;
   for (size_t I = 0; I < Pieces.size(); ++I) {
@@ -48,7 +64,7 @@ std::pair<int64_t, int64_t> BoundaryRoom(const std::vector<TBoundary>& Boundarie
   return {Low, std::max(Low, High)};
 }
 
-int64_t MoveBoundary(std::vector<TPiece>& Pieces, size_t B, int64_t Position, int64_t SampleCount)
+int64_t MoveBoundary(std::vector<TMarkedPiece>& Pieces, size_t B, int64_t Position, int64_t SampleCount)
 {
   const auto Boundaries = BoundariesOf(Pieces);
   const auto [Low, High] = BoundaryRoom(Boundaries, B, SampleCount);
@@ -60,27 +76,30 @@ int64_t MoveBoundary(std::vector<TPiece>& Pieces, size_t B, int64_t Position, in
   return To;
 }
 
-std::optional<size_t> PieceAt(const std::vector<TPiece>& Pieces, int64_t Position)
+std::optional<size_t> PieceAt(const std::vector<TMarkedPiece>& Pieces, int64_t Position)
 {
   const auto After = std::upper_bound(Pieces.begin(), Pieces.end(), Position,
-                                      [](int64_t At, const TPiece& Piece) { return At < Piece.Start; });
+                                      [](int64_t At, const TMarkedPiece& Piece) { return At < Piece.Start; });
   if (After == Pieces.begin() || Position >= (After - 1)->End)
     return std::nullopt;
   return static_cast<size_t>(After - 1 - Pieces.begin());
 }
 
-std::optional<size_t> SplitPieceAt(std::vector<TPiece>& Pieces, int64_t Position)
+std::optional<size_t> SplitPieceAt(std::vector<TMarkedPiece>& Pieces, int64_t Position)
 {
   const auto Holder = PieceAt(Pieces, Position);
   if (!Holder || Pieces[*Holder].Start == Position)
     return std::nullopt;
-  TPiece Second{Position, Pieces[*Holder].End, {}, {}};
+  TMarkedPiece Second = Pieces[*Holder];
+  Second.Start = Position;
+  Second.Title.clear();
+  Second.Performer.clear();
   Pieces[*Holder].End = Position;
   Pieces.insert(Pieces.begin() + static_cast<std::ptrdiff_t>(*Holder + 1), Second);
   return *Holder + 1;
 }
 
-void MergePieces(std::vector<TPiece>& Pieces, size_t First, size_t Last)
+void MergePieces(std::vector<TMarkedPiece>& Pieces, size_t First, size_t Last)
 {
   if (First >= Last || Last >= Pieces.size())
     return;
@@ -89,7 +108,7 @@ void MergePieces(std::vector<TPiece>& Pieces, size_t First, size_t Last)
                Pieces.begin() + static_cast<std::ptrdiff_t>(Last + 1));
 }
 
-bool RemoveBoundary(std::vector<TPiece>& Pieces, size_t B)
+bool RemoveBoundary(std::vector<TMarkedPiece>& Pieces, size_t B)
 {
   const auto Boundaries = BoundariesOf(Pieces);
   if (B >= Boundaries.size() || Boundaries[B].Ending < 0 || Boundaries[B].Starting < 0)
@@ -98,10 +117,33 @@ bool RemoveBoundary(std::vector<TPiece>& Pieces, size_t B)
   return true;
 }
 
-void DeletePieces(std::vector<TPiece>& Pieces, size_t First, size_t Last)
+void DeletePieces(std::vector<TMarkedPiece>& Pieces, size_t First, size_t Last)
 {
   if (First > Last || Last >= Pieces.size())
     return;
   Pieces.erase(Pieces.begin() + static_cast<std::ptrdiff_t>(First),
                Pieces.begin() + static_cast<std::ptrdiff_t>(Last + 1));
+}
+
+TSnapCount SnapBoundaries(std::vector<TMarkedPiece>& Pieces, const std::vector<TSilence>& Silences, int64_t Window,
+                          const TSourceClock& Clock)
+{
+  TSplitPlan Plan;
+  Plan.Pieces = PlanPieces(Pieces);
+  SnapToSilences(Plan, Silences, Window, Clock);
+  TSnapCount Count;
+  for (const TBoundary& Boundary : BoundariesOf(Pieces)) {
+    if (Boundary.Position <= 0 || Boundary.Position >= Clock.SampleCount)
+      continue;
+    ++Count.Points;
+    const auto Piece = static_cast<size_t>(Boundary.Starting >= 0 ? Boundary.Starting : Boundary.Ending);
+    const int64_t Now = Boundary.Starting >= 0 ? Plan.Pieces[Piece].Start : Plan.Pieces[Piece].End;
+    Count.Moved += Now != Boundary.Position ? 1 : 0;
+  }
+  // The count of pieces stays: only their edges move.
+  for (size_t I = 0; I < Pieces.size(); ++I) {
+    Pieces[I].Start = Plan.Pieces[I].Start;
+    Pieces[I].End = Plan.Pieces[I].End;
+  }
+  return Count;
 }

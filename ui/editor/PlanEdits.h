@@ -13,6 +13,16 @@
 #include <utility>
 #include <vector>
 
+// A piece as the editor marks it: the plan's piece, and the gain it is
+// written with.
+struct TMarkedPiece : TPiece {
+  int32_t GainSteps = 0;  // of global_gain, 1.5 dB each; below 0 softer
+};
+
+// A plan's pieces, without gain, and back.
+std::vector<TMarkedPiece> MarkedPieces(const std::vector<TPiece>& Pieces);
+std::vector<TPiece> PlanPieces(const std::vector<TMarkedPiece>& Pieces);
+
 // A place where a piece starts or ends; where two pieces meet, both.
 struct TBoundary {
   int64_t Position = 0;
@@ -22,7 +32,7 @@ struct TBoundary {
 };
 
 // In order of position.
-std::vector<TBoundary> BoundariesOf(const std::vector<TPiece>& Pieces);
+std::vector<TBoundary> BoundariesOf(const std::vector<TMarkedPiece>& Pieces);
 
 // The boundary nearest to Position, if there is one.
 std::optional<size_t> NearestBoundary(const std::vector<TBoundary>& Boundaries, int64_t Position);
@@ -33,24 +43,33 @@ std::optional<size_t> NearestBoundary(const std::vector<TBoundary>& Boundaries, 
 std::pair<int64_t, int64_t> BoundaryRoom(const std::vector<TBoundary>& Boundaries, size_t B, int64_t SampleCount);
 
 // Moves boundary B to Position, held within its room; returns where it went.
-int64_t MoveBoundary(std::vector<TPiece>& Pieces, size_t B, int64_t Position, int64_t SampleCount);
+int64_t MoveBoundary(std::vector<TMarkedPiece>& Pieces, size_t B, int64_t Position, int64_t SampleCount);
 
 // The piece that plays sample Position, if one does.
-std::optional<size_t> PieceAt(const std::vector<TPiece>& Pieces, int64_t Position);
+std::optional<size_t> PieceAt(const std::vector<TMarkedPiece>& Pieces, int64_t Position);
 
 // Splits the piece that plays Position into two that meet there; the new
-// second piece has no title. Returns its index, or nothing where no piece
+// second piece has no title, and the first one's gain. Returns its index, or nothing where no piece
 // plays Position or Position is a piece's first sample.
-std::optional<size_t> SplitPieceAt(std::vector<TPiece>& Pieces, int64_t Position);
+std::optional<size_t> SplitPieceAt(std::vector<TMarkedPiece>& Pieces, int64_t Position);
 
-// Joins the pieces First to Last into one, with First's title, that also
+// Joins the pieces First to Last into one, with First's title and gain, that also
 // plays whatever lay between them.
-void MergePieces(std::vector<TPiece>& Pieces, size_t First, size_t Last);
+void MergePieces(std::vector<TMarkedPiece>& Pieces, size_t First, size_t Last);
 
 // Removes boundary B where two pieces meet, joining them; false where only
 // one piece has an edge there.
-bool RemoveBoundary(std::vector<TPiece>& Pieces, size_t B);
+bool RemoveBoundary(std::vector<TMarkedPiece>& Pieces, size_t B);
 
 // Takes the pieces First to Last out of the plan: their stretch is not
 // written.
-void DeletePieces(std::vector<TPiece>& Pieces, size_t First, size_t Last);
+void DeletePieces(std::vector<TMarkedPiece>& Pieces, size_t First, size_t Last);
+
+// Moves the boundaries to the middles of silences within Window of them,
+// as the cutter's snapping does (SnapToSilences): how many of those inside
+// the audio moved, of how many.
+struct TSnapCount {
+  size_t Moved = 0, Points = 0;
+};
+TSnapCount SnapBoundaries(std::vector<TMarkedPiece>& Pieces, const std::vector<TSilence>& Silences, int64_t Window,
+                          const TSourceClock& Clock);

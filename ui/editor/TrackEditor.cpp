@@ -1,9 +1,11 @@
 #include "TrackEditor.h"
 
 #include "BatchWriter.h"
+#include "ChapterWriter.h"
 #include "DroppedFile.h"
 #include "ErrorHandler.h"
 #include "LevelsWorker.h"
+#include "LoudnessWorker.h"
 #include "MainPictures.h"
 #include "MediaPlayer.h"
 #include "OutputPanel.h"
@@ -15,11 +17,17 @@
 #include "SettingsStore.h"
 #include "TimeRuler.h"
 #include "WaveformView.h"
+#include "chapterlist.h"
+#include "chapterplan.h"
 #include "cuesheet.h"
 #include "cuewriter.h"
+#include "gaintext.h"
+#include "minlength.h"
 #include "mp3cut.h"
 #include "names.h"
+#include "piecegain.h"
 #include "pregap.h"
+#include "silencesearch.h"
 #include "tracklist.h"
 #include "tracklistwriter.h"
 #include "uGlobal.h"
@@ -104,6 +112,15 @@ bool AskYesNo(QWidget* Parent, const QString& Question)
   return Box.exec() == QMessageBox::Yes;
 }
 
+// What the shortest piece did to a plan, behind what the plan made.
+QString JoinedText(size_t Joined)
+{
+  if (Joined == 0)
+    return {};
+  return Joined == 1 ? QString(", a short one joined to its neighbour")
+                     : QString(", %1 short ones joined to their neighbours").arg(Joined);
+}
+
 // Connects a signal to a handler that reports its own failure.
 template <class Sender, class Signal, class Handler>
 void OnSignal(Sender* From, Signal What, QObject* Context, Handler Run)
@@ -128,6 +145,8 @@ TTrackEditor::TTrackEditor(TMediaPlayer& Player, QWidget* Parent) : QMainWindow(
   FLevels = new TLevelsWorker(this);
   FDecoder = new TSampleDecoder(this);
   FWriter = new TBatchWriter(this);
+  FLoudness = new TLoudnessWorker(this);
+  FChapterWriter = new TChapterWriter(this);
   FPlayback = new TPlaybackSequence(FPlayer, this);
   FFollow = new QTimer(this);
   FFollow->setInterval(FollowIntervalMs);
@@ -151,6 +170,8 @@ TTrackEditor::~TTrackEditor()
   FModel->disconnect(this);
   FModel->UndoStack().disconnect(this);
   delete FWriter;
+  delete FChapterWriter;
+  delete FLoudness;
   delete FDecoder;
   delete FLevels;
 }
@@ -184,6 +205,9 @@ void TTrackEditor::CreateActions()
                  "Save the pieces as a cue sheet (starts to 1/75 s)");
   ActWrite = MakeAction("ActWrite", "&Write Pieces", QKeySequence(Qt::CTRL | Qt::Key_Return), "Write all pieces");
   ActWrite->setIcon(Style->standardIcon(QStyle::SP_DialogSaveButton));
+  ActWriteChapters =
+      MakeAction("ActWriteChapters", "Write &Chapters…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                 "Instead of cutting, write a copy of the source with the pieces as its chapters");
   ActShowInFolder = MakeAction("ActShowInFolder", "Show in &Folder", {}, "Open the folder the pieces were written to");
   ActClose = MakeAction("ActClose", "&Close", QKeySequence(Qt::CTRL | Qt::Key_W), "Back to the main window");
 
@@ -241,6 +265,15 @@ void TTrackEditor::CreateActions()
   OnSignal(ToNext, &QAction::triggered, this, [this] { NudgeToSilenceClick(1); });
   FNudges.push_back(ToPrevious);
   FNudges.push_back(ToNext);
+  ActSnap = MakeAction("ActSnap", "&Snap to Silences", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+                       "Move every boundary to the middle of the nearest silence within the plan's reach");
+
+  ActLouder = MakeAction("ActLouder", "&Louder by 1.5 dB", QKeySequence(Qt::ALT | Qt::Key_Up),
+                         "Raise the gain of the selected pieces by a step");
+  ActSofter = MakeAction("ActSofter", "S&ofter by 1.5 dB", QKeySequence(Qt::ALT | Qt::Key_Down),
+                         "Lower the gain of the selected pieces by a step");
+  ActNormalize = MakeAction("ActNormalize", "Normal&ize Loudness", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+                            "Measure the pieces and set their gains to the output's loudness");
 
   ActZoomIn = MakeAction("ActZoomIn", "Zoom &In", QKeySequence(Qt::Key_Plus), "Show less of the file, finer");
   ActZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn});
@@ -268,6 +301,7 @@ void TTrackEditor::CreateMenus()
     File->addAction(Action);
   File->addSeparator();
   File->addAction(ActWrite);
+  File->addAction(ActWriteChapters);
   File->addAction(ActShowInFolder);
   File->addSeparator();
   File->addAction(ActClose);
@@ -284,6 +318,10 @@ void TTrackEditor::CreateMenus()
   QMenu* Nudge = Edit->addMenu("Move &Boundary");
   for (QAction* Action : FNudges)
     Nudge->addAction(Action);
+  Edit->addAction(ActSnap);
+  Edit->addSeparator();
+  for (QAction* Action : {ActLouder, ActSofter, ActNormalize})
+    Edit->addAction(Action);
 
   QMenu* View = menuBar()->addMenu("&View");
   for (QAction* Action : {ActZoomIn, ActZoomOut, ActZoomToSelection, ActZoomAll})
@@ -301,9 +339,9 @@ void TTrackEditor::CreateToolBar()
 {
   // Short words on the buttons; the menus say it in full.
   const std::pair<QAction*, const char*> Words[] = {
-      {ActPlayPiece, "Piece"},     {ActHearCut, "Hear Cut"}, {ActAddBoundary, "Add"}, {ActRemoveBoundary, "Remove"},
-      {ActMerge, "Merge"},         {ActDelete, "Delete"},    {ActZoomIn, "+"},        {ActZoomOut, "−"},
-      {ActZoomToSelection, "Fit"}, {ActZoomAll, "All"},      {ActWrite, "Write"}};
+      {ActPlayPiece, "Piece"}, {ActHearCut, "Hear Cut"},    {ActAddBoundary, "Add"}, {ActRemoveBoundary, "Remove"},
+      {ActMerge, "Merge"},     {ActDelete, "Delete"},       {ActSnap, "Snap"},       {ActZoomIn, "+"},
+      {ActZoomOut, "−"},       {ActZoomToSelection, "Fit"}, {ActZoomAll, "All"},     {ActWrite, "Write"}};
   for (const auto& [Action, Word] : Words)
     Action->setIconText(Word);
   QToolBar* Tools = addToolBar("Tools");
@@ -312,7 +350,7 @@ void TTrackEditor::CreateToolBar()
   for (QAction* Action : {ActOpen, ActPlayPause, ActPlayPiece, ActHearCut})
     Tools->addAction(Action);
   Tools->addSeparator();
-  for (QAction* Action : {ActAddBoundary, ActRemoveBoundary, ActMerge, ActDelete})
+  for (QAction* Action : {ActAddBoundary, ActRemoveBoundary, ActMerge, ActDelete, ActSnap})
     Tools->addAction(Action);
   Tools->addSeparator();
   for (QAction* Action : {ActUndo, ActRedo})
@@ -361,8 +399,10 @@ void TTrackEditor::CreateViews()
     Header->resizeSection(Column, TimeWidth);
   Header->resizeSection(TPiecesModel::TitleColumn, 150);
   Header->resizeSection(TPiecesModel::ArtistColumn, 90);
+  Header->resizeSection(TPiecesModel::GainColumn, FTable->fontMetrics().horizontalAdvance("+00.0 dB") + 16);
   Header->setStretchLastSection(true);
-  FTable->setToolTip("The pieces: type a start or end to the millisecond, a title or an artist (F2 or any key edits)");
+  FTable->setToolTip(
+      "The pieces: type a start or end to the millisecond, a title, an artist or a gain in dB (F2 or any key edits)");
 
   FPanels = new QTabWidget(this);
   FPanels->setObjectName("Panels");
@@ -398,17 +438,17 @@ void TTrackEditor::CreateStatusBar()
   FProgress->setObjectName("WriteProgress");
   FProgress->setMaximumWidth(240);
   FProgress->hide();
-  FCancelWriting = new QPushButton("Cancel", this);
-  FCancelWriting->setObjectName("CancelWriting");
-  FCancelWriting->setToolTip("Stop writing; nothing of it is left (Esc)");
-  FCancelWriting->setShortcut(QKeySequence(Qt::Key_Escape));
-  FCancelWriting->hide();
+  FCancel = new QPushButton("Cancel", this);
+  FCancel->setObjectName("Cancel");
+  FCancel->setToolTip("Stop writing or measuring; nothing of it is left (Esc)");
+  FCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  FCancel->hide();
   FShowInFolder = new QPushButton("Show in Folder", this);
   FShowInFolder->setObjectName("ShowInFolder");
   FShowInFolder->setToolTip("Open the folder the pieces were written to");
   FShowInFolder->hide();
   statusBar()->addPermanentWidget(FProgress);
-  statusBar()->addPermanentWidget(FCancelWriting);
+  statusBar()->addPermanentWidget(FCancel);
   statusBar()->addPermanentWidget(FShowInFolder);
 }
 
@@ -419,12 +459,17 @@ void TTrackEditor::ConnectHandlers()
   OnSignal(ActSaveCueSheet, &QAction::triggered, this, [this] { SavePlanAsCueSheetClick(); });
   OnSignal(ActSaveTrackList, &QAction::triggered, this, [this] { SavePlanAsTrackListClick(); });
   OnSignal(ActWrite, &QAction::triggered, this, [this] { WritePiecesClick(); });
+  OnSignal(ActWriteChapters, &QAction::triggered, this, [this] { WriteChaptersClick(); });
   OnSignal(ActShowInFolder, &QAction::triggered, this, [this] { ShowInFolderClick(); });
   OnSignal(ActClose, &QAction::triggered, this, [this] { close(); });
   OnSignal(ActAddBoundary, &QAction::triggered, this, [this] { AddBoundaryAtPositionClick(); });
   OnSignal(ActRemoveBoundary, &QAction::triggered, this, [this] { RemoveBoundaryClick(); });
   OnSignal(ActMerge, &QAction::triggered, this, [this] { MergePiecesClick(); });
   OnSignal(ActDelete, &QAction::triggered, this, [this] { DeletePiecesClick(); });
+  OnSignal(ActSnap, &QAction::triggered, this, [this] { SnapToSilencesClick(); });
+  OnSignal(ActLouder, &QAction::triggered, this, [this] { ChangeGainClick(1); });
+  OnSignal(ActSofter, &QAction::triggered, this, [this] { ChangeGainClick(-1); });
+  OnSignal(ActNormalize, &QAction::triggered, this, [this] { NormalizeClick(); });
   OnSignal(ActPreviousBoundary, &QAction::triggered, this, [this] { SelectBoundaryClick(-1); });
   OnSignal(ActNextBoundary, &QAction::triggered, this, [this] { SelectBoundaryClick(1); });
   OnSignal(ActZoomIn, &QAction::triggered, this, [this] { ZoomInClick(); });
@@ -436,7 +481,7 @@ void TTrackEditor::ConnectHandlers()
   OnSignal(ActHearCut, &QAction::triggered, this, [this] { HearTheCutClick(); });
   OnSignal(ActGoToStart, &QAction::triggered, this, [this] { GoToClick(0); });
   OnSignal(ActGoToEnd, &QAction::triggered, this, [this] { GoToClick(FSource ? FSource->SampleCount() : 0); });
-  OnSignal(FCancelWriting, &QPushButton::clicked, this, [this] { CancelWritingClick(); });
+  OnSignal(FCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
   OnSignal(FShowInFolder, &QPushButton::clicked, this, [this] { ShowInFolderClick(); });
 
   connect(FView, &TWaveformView::SpanChanged, this, [this] { ShowSpan(); });
@@ -457,7 +502,7 @@ void TTrackEditor::ConnectHandlers()
   connect(FTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { TableSelectionChanged(); });
   connect(&FModel->UndoStack(), &QUndoStack::cleanChanged, this, [this] { UpdateCommands(); });
 
-  connect(FPlanPanel, &TPlanSourcePanel::SilenceRuleChanged, this, [this] { SilenceRuleChanged(); });
+  connect(FPlanPanel, &TPlanSourcePanel::RuleChanged, this, [this] { PlanRuleChanged(); });
   connect(FPlanPanel, &TPlanSourcePanel::SourceChanged, this, [this] { ShowSilences(); });
   OnSignal(FPlanPanel, &TPlanSourcePanel::PlanAtSilencesAsked, this, [this] { PlanAtSilencesAsked(); });
   connect(FPlanPanel, &TPlanSourcePanel::PlanEveryAsked, this,
@@ -466,15 +511,26 @@ void TTrackEditor::ConnectHandlers()
           [this](int Count) { RunHandler([this, Count] { PlanCountAsked(Count); }); });
   connect(FPlanPanel, &TPlanSourcePanel::PlanFromListAsked, this,
           [this](const QString& List) { RunHandler([this, &List] { PlanFromListAsked(List); }); });
+  OnSignal(FPlanPanel, &TPlanSourcePanel::PlanAtChaptersAsked, this, [this] { PlanAtChaptersAsked(); });
+  OnSignal(FPlanPanel, &TPlanSourcePanel::SnapAsked, this, [this] { SnapToSilencesClick(); });
 
   connect(FOutputPanel, &TOutputPanel::NamingChanged, this, [this] { NamingChanged(); });
   connect(FOutputPanel, &TOutputPanel::FolderChanged, this, [this] { SaveSettings(); });
   connect(FOutputPanel, &TOutputPanel::CopySourceTagsChanged, this, [this] { SaveSettings(); });
+  connect(FOutputPanel, &TOutputPanel::GainSettingsChanged, this, [this] { SaveSettings(); });
   OnSignal(FOutputPanel, &TOutputPanel::WriteAsked, this, [this] { WritePiecesClick(); });
+  OnSignal(FOutputPanel, &TOutputPanel::WriteChaptersAsked, this, [this] { WriteChaptersClick(); });
+  OnSignal(FOutputPanel, &TOutputPanel::NormalizeAsked, this, [this] { NormalizeClick(); });
   connect(FWriter, &TBatchWriter::Progress, this, &TTrackEditor::WritingProgressed);
   connect(FWriter, &TBatchWriter::Naming, this, [this] { WritingNamed(); });
   connect(FWriter, &TBatchWriter::Finished, this,
           [this](const TWriteOutcome& Outcome) { RunHandler([this, &Outcome] { WritingFinished(Outcome); }); });
+  connect(FLoudness, &TLoudnessWorker::Progress, this, &TTrackEditor::MeasuringProgressed);
+  connect(FLoudness, &TLoudnessWorker::Finished, this, [this](const TMeasurement& Measurement) {
+    RunHandler([this, &Measurement] { MeasuringFinished(Measurement); });
+  });
+  connect(FChapterWriter, &TChapterWriter::Finished, this,
+          [this](const QString& Error) { RunHandler([this, &Error] { ChaptersWritten(Error); }); });
   OnSignal(FFollow, &QTimer::timeout, this, [this] { FollowPlayback(); });
   OnSignal(FPlayback, &TPlaybackSequence::Ended, this, [this] { PlaybackEnded(); });
 }
@@ -495,7 +551,10 @@ void TTrackEditor::LoadSettings()
     resize(1100, 720);
   restoreState(Settings.value("State").toByteArray());
   FVerticalSplit->restoreState(Settings.value("VerticalSplit").toByteArray());
-  FHorizontalSplit->restoreState(Settings.value("HorizontalSplit").toByteArray());
+  // The table's columns want two thirds of the width, whatever the
+  // panels' rows would take.
+  if (!FHorizontalSplit->restoreState(Settings.value("HorizontalSplit").toByteArray()))
+    FHorizontalSplit->setSizes({2 * width() / 3, width() / 3});
   QString Folder = Settings.value("OutputDir").toString();
   if (Folder.isEmpty()) {
     // The main window's output folder until the editor has one of its own.
@@ -510,6 +569,13 @@ void TTrackEditor::LoadSettings()
   FOutputPanel->SetCopySourceTags(Settings.value("CopySourceTags", false).toBool());
   FPlanPanel->SetSilenceRule(Settings.value("SilenceThreshold", -50.0).toDouble(),
                              Settings.value("MinSilence", 2.0).toDouble());
+  FPlanPanel->SetLongestPieces(Settings.value("LongestOnly", false).toBool(),
+                               Settings.value("LongestPieces", 4).toInt());
+  FPlanPanel->SetMinPieceSeconds(Settings.value("MinPieceLength", 0.0).toDouble());
+  FPlanPanel->SetSnapWindowSeconds(Settings.value("SnapWindow", 5.0).toDouble());
+  FOutputPanel->SetFades(Settings.value("FadeIn", 0.0).toDouble(), Settings.value("FadeOut", 0.0).toDouble());
+  FOutputPanel->SetNormalizing(Settings.value("TargetLoudness", -18.0).toDouble(),
+                               Settings.value("NormalizeAlbum", false).toBool());
 }
 
 void TTrackEditor::SaveSettings()
@@ -527,6 +593,15 @@ void TTrackEditor::SaveSettings()
   Settings.setValue("CopySourceTags", FOutputPanel->CopySourceTags());
   Settings.setValue("SilenceThreshold", FPlanPanel->ThresholdDbfs());
   Settings.setValue("MinSilence", FPlanPanel->MinSilenceSeconds());
+  Settings.setValue("LongestOnly", FPlanPanel->LongestPieces() > 0);
+  if (FPlanPanel->LongestPieces() > 0)
+    Settings.setValue("LongestPieces", FPlanPanel->LongestPieces());
+  Settings.setValue("MinPieceLength", FPlanPanel->MinPieceSeconds());
+  Settings.setValue("SnapWindow", FPlanPanel->SnapWindowSeconds());
+  Settings.setValue("FadeIn", FOutputPanel->FadeInSeconds());
+  Settings.setValue("FadeOut", FOutputPanel->FadeOutSeconds());
+  Settings.setValue("TargetLoudness", FOutputPanel->TargetLufs());
+  Settings.setValue("NormalizeAlbum", FOutputPanel->NormalizeAsAlbum());
 }
 
 // Closing hides the window; the pieces stay marked for the next time.
@@ -541,6 +616,8 @@ void TTrackEditor::closeEvent(QCloseEvent* Event)
   }
   RunHandler([this] { FPlayback->Pause(); });
   FFollow->stop();
+  if (FLoudness->Busy())
+    FLoudness->Cancel();
   SaveSettings();
   Event->accept();
 }
@@ -570,7 +647,7 @@ bool TTrackEditor::OpenFile(const QString& Path)
 {
   bool Opened = false;
   RunHandler([this, &Path, &Opened] {
-    if (FWriter->Busy())
+    if (FWriter->Busy() || FChapterWriter->Busy())
       throw std::runtime_error("The pieces are being written; open another file once they are");
     if (!LeavePiecesOf(Path))
       return;
@@ -578,6 +655,10 @@ bool TTrackEditor::OpenFile(const QString& Path)
     auto Source = std::make_unique<TMp3Source>(EngineFileName(Path));
     FPlayback->Pause();
     FFollow->stop();
+    if (FLoudness->Busy()) {
+      FLoudness->Stop();  // its pieces are the previous file's
+      HideBusy();
+    }
     FSource = std::move(Source);
     FFileName = Path;
     setWindowTitle(QString("%1 - %2 - %3").arg(QFileInfo(Path).fileName(), WindowName, AppTitle));
@@ -590,12 +671,55 @@ bool TTrackEditor::OpenFile(const QString& Path)
     FLevels->Start(FSource->FileName(), FSource->SampleRate());
     FPlayer.SetAutoStart(false);
     FPlayer.SetURL(FileNameFromEngine(FSource->FileName()));
+    ReadChapters();
     SetPosition(0);
     FShowInFolder->hide();
     Opened = true;
   });
   UpdateCommands();
   return Opened;
+}
+
+// What the file's tag says of its chapters, for the plan at them.
+void TTrackEditor::ReadChapters()
+{
+  FChapterPlan.reset();
+  FChapterProblem.clear();
+  int Count = 0;
+  QStringList Notes;
+  try {
+    const TChapterList List = ReadChapterList(FSource->FileName());
+    Count = static_cast<int>(List.Chapters.size());
+    for (const std::string& Note : List.Notes)
+      Notes << FromUtf8(Note);
+    if (Count > 0) {
+      std::vector<std::string> Settled;
+      FChapterPlan = PlanFromChapters(List, FSource->FileName(), Clock(), Settled);
+      for (const std::string& Note : Settled)
+        Notes << FromUtf8(Note);
+    }
+  } catch (const std::exception& Error) {
+    FChapterProblem = FromUtf8(Error.what());
+    // The plan's words are the cutter's: here nothing was to be written.
+    if (const QString Tail = "; nothing was written"; FChapterProblem.endsWith(Tail))
+      FChapterProblem.chop(Tail.size());
+  }
+  FPlanPanel->ShowChapters(Count, Notes, FChapterProblem);
+}
+
+// After the source was marked in its place: the same audio under a new
+// tag, in a file of its own. The pieces, their history and the levels stay.
+void TTrackEditor::ReopenSource()
+{
+  auto Source = std::make_unique<TMp3Source>(FSource->FileName());
+  FPlayback->Pause();
+  FFollow->stop();
+  ActPlayPause->setIcon(PlayGlyph());
+  FSource = std::move(Source);
+  FModel->SetClock(Clock());
+  FDecoder->Open(FSource->FileName());
+  FPlayer.SetURL(FileNameFromEngine(FSource->FileName()));
+  ReadChapters();
 }
 
 void TTrackEditor::OpenClick()
@@ -648,15 +772,39 @@ double TTrackEditor::Seconds(int64_t Sample) const
 // ---------------------------------------------------------------------------
 // Plans
 
-void TTrackEditor::UsePlan(const TSplitPlan& Plan, const QString& What)
+void TTrackEditor::UsePlan(const TSplitPlan& Plan, const QString& What, const QString& Said)
 {
   if (Plan.Pieces.size() > MostPieces)
     throw std::runtime_error(QString("That makes %1 pieces; at most %2 are written at once")
                                  .arg(Plan.Pieces.size())
                                  .arg(MostPieces)
                                  .toStdString());
-  FModel->ReplacePieces(Plan.Pieces, What);
-  ShowStatus(QString("%1: %2 pieces").arg(What).arg(Plan.Pieces.size()));
+  FModel->ReplacePieces(MarkedPieces(Plan.Pieces), What);
+  ShowStatus(QString("%1: %2 pieces%3").arg(What).arg(Plan.Pieces.size()).arg(Said));
+}
+
+// The panel's shortest piece, as the cutter's --min-length: how many
+// pieces joined a neighbour.
+size_t TTrackEditor::JoinShortPieces(TSplitPlan& Plan) const
+{
+  const double Seconds = FPlanPanel->MinPieceSeconds();
+  if (Seconds <= 0 || !FSource)
+    return 0;
+  return ::JoinShortPieces(Plan, FSource->SampleAt(Seconds), FSource->SampleRate()).size();
+}
+
+// At the silences under the panel's rule, all of them or the longest, the
+// short pieces joined.
+TSplitPlan TTrackEditor::SilencePlan(size_t& Joined) const
+{
+  const TSourceClock Source = Clock();
+  std::vector<TSilence> Chosen;
+  if (const int Pieces = FPlanPanel->LongestPieces(); Pieces > 0)
+    Chosen = LongestSilences(FSilences, static_cast<size_t>(Pieces - 1), Source);
+  TSplitPlan Plan = PlanAtSilences(FPlanPanel->LongestPieces() > 0 ? Chosen : FSilences,
+                                   TSilenceCut{FPlanPanel->TrimSilence()}, Source);
+  Joined = JoinShortPieces(Plan);
+  return Plan;
 }
 
 void TTrackEditor::PlanAtSilencesAsked()
@@ -665,16 +813,23 @@ void TTrackEditor::PlanAtSilencesAsked()
     return;
   if (!FLevels->Finished())
     throw std::runtime_error("The file is still being read for its silences; plan at silences once it is");
-  const TSourceClock Source = Clock();
-  const auto Inner = std::count_if(FSilences.begin(), FSilences.end(), [&](const TSilence& Silence) {
-    return Silence.Start > 0 && Silence.End < Source.SampleCount;
-  });
+  const size_t Inner = InnerSilences(FSilences, Clock());
   if (Inner == 0)
     throw std::runtime_error(QString("No silence of at least %1 s below %2 dBFS is inside the audio")
                                  .arg(FPlanPanel->MinSilenceSeconds())
                                  .arg(FPlanPanel->ThresholdDbfs())
                                  .toStdString());
-  UsePlan(PlanAtSilences(FSilences, TSilenceCut{FPlanPanel->TrimSilence()}, Source), "Plan at Silences");
+  if (const int Pieces = FPlanPanel->LongestPieces(); Pieces > 0 && Inner < static_cast<size_t>(Pieces - 1))
+    throw std::runtime_error(QString("Only %1 silences of at least %2 s below %3 dBFS are inside the audio, too few "
+                                     "for %4 pieces (a shorter silence or a higher threshold finds more)")
+                                 .arg(Inner)
+                                 .arg(FPlanPanel->MinSilenceSeconds())
+                                 .arg(FPlanPanel->ThresholdDbfs())
+                                 .arg(Pieces)
+                                 .toStdString());
+  size_t Joined = 0;
+  const TSplitPlan Plan = SilencePlan(Joined);
+  UsePlan(Plan, "Plan at Silences", JoinedText(Joined));
 }
 
 void TTrackEditor::PlanEveryAsked(const QString& Length)
@@ -691,13 +846,18 @@ void TTrackEditor::PlanEveryAsked(const QString& Length)
   if (Source.SampleCount / Samples >= static_cast<int64_t>(MostPieces))
     throw std::runtime_error(
         QString("Pieces of %1 make more than %2").arg(Length.trimmed()).arg(MostPieces).toStdString());
-  UsePlan(PlanEveryPiece(Samples, Source), "Plan Every " + Length.trimmed());
+  TSplitPlan Plan = PlanEveryPiece(Samples, Source);
+  const size_t Joined = JoinShortPieces(Plan);
+  UsePlan(Plan, "Plan Every " + Length.trimmed(), JoinedText(Joined));
 }
 
 void TTrackEditor::PlanCountAsked(int Count)
 {
-  if (FSource)
-    UsePlan(PlanPieceCount(Count, Clock()), QString("Plan %1 Pieces").arg(Count));
+  if (!FSource)
+    return;
+  TSplitPlan Plan = PlanPieceCount(Count, Clock());
+  const size_t Joined = JoinShortPieces(Plan);
+  UsePlan(Plan, QString("Plan %1 Pieces").arg(Count), JoinedText(Joined));
 }
 
 void TTrackEditor::PlanFromListAsked(const QString& List)
@@ -705,8 +865,21 @@ void TTrackEditor::PlanFromListAsked(const QString& List)
   if (!FSource)
     return;
   const std::string Name = "The pasted track list";
-  UsePlan(WithPregapJoined(PlanFromTrackList(ParseTrackList(List.toStdString(), Name).Tracks, Name, Clock())),
-          "Plan from Track List");
+  TSplitPlan Plan = PlanFromTrackList(ParseTrackList(List.toStdString(), Name).Tracks, Name, Clock());
+  const size_t Joined = JoinShortPieces(Plan);
+  UsePlan(WithPregapJoined(std::move(Plan)), "Plan from Track List", JoinedText(Joined));
+}
+
+void TTrackEditor::PlanAtChaptersAsked()
+{
+  if (!FSource)
+    return;
+  if (!FChapterPlan)
+    throw std::runtime_error(FChapterProblem.isEmpty() ? "The file has no chapters (no ID3v2 CHAP frame) to split at"
+                                                       : FChapterProblem.toStdString());
+  TSplitPlan Plan = *FChapterPlan;
+  const size_t Joined = JoinShortPieces(Plan);
+  UsePlan(WithPregapJoined(std::move(Plan)), "Plan at Chapters", JoinedText(Joined));
 }
 
 void TTrackEditor::LoadPlanClick()
@@ -736,7 +909,7 @@ void TTrackEditor::SavePlan(const QString& Filter, const QString& Suffix, bool C
   const QString Path = QFileDialog::getSaveFileName(this, "Save Plan", Proposed, Filter);
   if (Path.isEmpty())
     return;
-  TSplitPlan Plan{FOutputPanel->Album(), FModel->Pieces(), std::nullopt};
+  TSplitPlan Plan{FOutputPanel->Album(), PlanPieces(FModel->Pieces()), std::nullopt};
   std::string Text;
   std::vector<std::string> Notes;  // what reading the plan back gives otherwise
   if (CueSheet) {
@@ -773,7 +946,7 @@ void TTrackEditor::SavePlanAsTrackListClick()
 // The silences under the panel's rule, in the levels known so far; the
 // views shade them and snap to their middles, and while the panel shows
 // that source they show where the plan would cut.
-void TTrackEditor::SilenceRuleChanged()
+void TTrackEditor::PlanRuleChanged()
 {
   SaveSettings();
   ShowSilences();
@@ -795,14 +968,28 @@ void TTrackEditor::ShowSilences()
   std::vector<int64_t> Cuts;
   if (FSource && FPlanPanel->PreviewsSilences()) {
     const TSourceClock Source = Clock();
-    for (const TPiece& Piece : PlanAtSilences(FSilences, TSilenceCut{FPlanPanel->TrimSilence()}, Source).Pieces)
+    size_t Joined = 0;
+    const TSplitPlan Plan = SilencePlan(Joined);
+    for (const TPiece& Piece : Plan.Pieces)
       for (const int64_t Edge : {Piece.Start, Piece.End})
         if (Edge > 0 && Edge < Source.SampleCount && (Cuts.empty() || Cuts.back() != Edge))
           Cuts.push_back(Edge);
-    const auto Inner = std::count_if(FSilences.begin(), FSilences.end(), [&](const TSilence& Silence) {
-      return Silence.Start > 0 && Silence.End < Source.SampleCount;
-    });
-    FPlanPanel->ShowSplitPoints(static_cast<int>(Inner), FLevels->Finished());
+    const size_t Inner = InnerSilences(FSilences, Source);
+    const int Longest = FPlanPanel->LongestPieces();
+    QString Text;
+    if (Longest > 0 && Inner < static_cast<size_t>(Longest - 1)) {
+      Cuts.clear();  // no plan is made of them
+      Text = QString("Only %1 silence%2, too few for %3 pieces").arg(Inner).arg(Inner == 1 ? "" : "s").arg(Longest);
+    } else
+      Text = QString("%1 split point%2, %3 piece%4%5")
+                 .arg(Cuts.size())
+                 .arg(Cuts.size() == 1 ? "" : "s")
+                 .arg(Plan.Pieces.size())
+                 .arg(Plan.Pieces.size() == 1 ? "" : "s")
+                 .arg(JoinedText(Joined));
+    if (!FLevels->Finished())
+      Text += " so far (the file is still being read)";
+    FPlanPanel->ShowSplitPoints(Text);
   }
   FView->SetPreviewCuts(Cuts);
 }
@@ -934,6 +1121,115 @@ void TTrackEditor::NudgeToSilenceClick(int Direction)
   FView->EnsureVisible(To);
 }
 
+// One step of the history however many boundaries move; the pieces keep
+// their titles and gains.
+void TTrackEditor::SnapToSilencesClick()
+{
+  if (!FSource)
+    return;
+  if (!FLevels->Finished())
+    throw std::runtime_error("The file is still being read for its silences; snap once it is");
+  const double Reach = FPlanPanel->SnapWindowSeconds();
+  std::vector<TMarkedPiece> Pieces = FModel->Pieces();
+  const TSnapCount Count = SnapBoundaries(Pieces, FSilences, FSource->SampleAt(Reach), Clock());
+  FModel->ReplacePieces(std::move(Pieces), "Snap to Silences");
+  const QString Within = QString("within %1 s").arg(Reach, 0, 'f', 1);
+  if (Count.Points == 0)
+    ShowStatus("There is no boundary inside the audio to snap");
+  else if (Count.Moved == 0)
+    ShowStatus(QString("None of the %1 boundaries moved: no silence %2 lies between its neighbours")
+                   .arg(Count.Points)
+                   .arg(Within));
+  else
+    ShowStatus(QString("Snapped %1 of %2 boundaries to the middle of a silence %3")
+                   .arg(Count.Moved)
+                   .arg(Count.Points)
+                   .arg(Within));
+}
+
+void TTrackEditor::ChangeGainClick(int32_t Steps)
+{
+  if (!FSource)
+    return;
+  auto [First, Last] = SelectedRows();
+  if (First < 0)
+    if (const auto Piece = PieceAt(FModel->Pieces(), FView->Position()))
+      First = Last = static_cast<int>(*Piece);
+  if (First < 0) {
+    ShowStatus("Select the pieces to make louder or softer in the table");
+    return;
+  }
+  FModel->ChangeGain(First, Last, Steps);
+}
+
+// The pieces are measured in the background; their gains reach the table
+// as one step of the history once they are.
+void TTrackEditor::NormalizeClick()
+{
+  if (!FSource || Busy())
+    return;
+  if (FModel->rowCount() == 0)
+    throw std::runtime_error("There are no pieces to normalize");
+  std::vector<TSampleStretch> Stretches;
+  for (const TMarkedPiece& Piece : FModel->Pieces())
+    Stretches.push_back({Piece.Start, Piece.End});
+  FNormalizingTarget = FOutputPanel->TargetLufs();
+  FNormalizingAlbum = FOutputPanel->NormalizeAsAlbum();
+  FLoudness->Start(FSource->FileName(), std::move(Stretches), FSource->SampleCount());
+  ShowBusy("Measuring the loudness", true);
+  UpdateCommands();
+}
+
+void TTrackEditor::MeasuringProgressed(qint64 Done, qint64 Total)
+{
+  FProgress->setValue(Total > 0 ? static_cast<int>(std::min(Done, Total) * 1000 / Total) : 0);
+}
+
+void TTrackEditor::MeasuringFinished(const TMeasurement& Measurement)
+{
+  HideBusy();
+  UpdateCommands();
+  if (Measurement.Result == TMeasureResult::Cancelled) {
+    ShowStatus("Normalizing cancelled; the gains are as they were");
+    return;
+  }
+  if (Measurement.Result == TMeasureResult::Failed)
+    throw std::runtime_error(Measurement.Message.toStdString() + "; the gains are as they were");
+  const auto& Pieces = FModel->Pieces();
+  const bool Same = Pieces.size() == Measurement.Stretches.size() &&
+                    std::equal(Pieces.begin(), Pieces.end(), Measurement.Stretches.begin(),
+                               [](const TMarkedPiece& Piece, const TSampleStretch& Stretch) {
+                                 return Piece.Start == Stretch.Start && Piece.End == Stretch.End;
+                               });
+  if (!Same) {
+    ShowStatus("The pieces changed while they were measured; normalize them again");
+    return;
+  }
+  const double Target = FNormalizingTarget;
+  const auto Gains = NormalizedGains(
+      Measurement.Pieces, FNormalizingAlbum ? std::optional(Measurement.Together) : std::nullopt, Target, false);
+  std::vector<int32_t> Steps;
+  int HeldBack = 0, Silent = 0;
+  for (size_t I = 0; I < Gains.size(); ++I) {
+    Steps.push_back(Gains[I].Change.Steps);
+    HeldBack += Gains[I].Chosen->HeldBack ? 1 : 0;
+    Silent += Gains[I].Before->Silent() ? 1 : 0;
+    FModel->SetLoudnessNote(Pieces[I].Start, Pieces[I].End,
+                            FromUtf8(NormalizedText(*Gains[I].Before, *Gains[I].Chosen, Target)));
+  }
+  FModel->SetGains(Steps, FNormalizingAlbum ? "Normalize as an Album" : "Normalize");
+  QString Text = QString("Normalized %1 piece%2 to %3 LUFS%4")
+                     .arg(Steps.size())
+                     .arg(Steps.size() == 1 ? "" : "s")
+                     .arg(Target, 0, 'f', 1)
+                     .arg(FNormalizingAlbum ? " as an album" : "");
+  if (HeldBack > 0)
+    Text += QString("; %1 held back so as not to clip").arg(HeldBack);
+  if (Silent > 0)
+    Text += QString("; %1 silent, left at its level").arg(Silent);
+  ShowStatus(Text + " (the gain's tool tip tells more)");
+}
+
 void TTrackEditor::BoundarySelected(size_t Boundary)
 {
   const auto Boundaries = FModel->Boundaries();
@@ -965,6 +1261,7 @@ void TTrackEditor::TableSelectionChanged()
 
 void TTrackEditor::PiecesChanged()
 {
+  ++FPiecesVersion;
   FOverview->update();
   FView->update();
   const auto Boundaries = FModel->Boundaries();
@@ -1133,7 +1430,7 @@ void TTrackEditor::PlaybackEnded()
 
 void TTrackEditor::WritePiecesClick()
 {
-  if (!FSource || FWriter->Busy())
+  if (!FSource || Busy())
     return;
   if (FModel->rowCount() == 0)
     throw std::runtime_error("There are no pieces to write");
@@ -1148,11 +1445,14 @@ void TTrackEditor::WritePiecesClick()
   Order.Folder = EngineFileName(Folder);
   Order.CopySourceTags = FOutputPanel->CopySourceTags();
   const TAlbum Album = FOutputPanel->Album();
+  const double FadeIn = FOutputPanel->FadeInSeconds();
+  const double FadeOut = FOutputPanel->FadeOutSeconds();
   const auto& Pieces = FModel->Pieces();
   const auto Count = static_cast<int64_t>(Pieces.size());
+  FWritingSteps.clear();
   int Taken = 0;
   for (int64_t I = 0; I < Count; ++I) {
-    const TPiece& Piece = Pieces[static_cast<size_t>(I)];
+    const TMarkedPiece& Piece = Pieces[static_cast<size_t>(I)];
     TWriteJob Job;
     Job.Start = Piece.Start;
     Job.End = Piece.End;
@@ -1167,6 +1467,10 @@ void TTrackEditor::WritePiecesClick()
     Job.Tags.Track = I + 1;
     Job.Tags.TrackCount = Count;
     Job.Tags.Milliseconds = std::llround(Seconds(Piece.End - Piece.Start) * 1000);
+    Job.Gain.Steps = Piece.GainSteps;
+    Job.Gain.FadeIn = FadeIn > 0 ? FSource->SampleAt(FadeIn) : 0;
+    Job.Gain.FadeOut = FadeOut > 0 ? FSource->SampleAt(FadeOut) : 0;
+    FWritingSteps.push_back(Piece.GainSteps);
     Taken += QFileInfo::exists(QDir(Folder).filePath(FromUtf8(Job.Name))) ? 1 : 0;
     Order.Jobs.push_back(std::move(Job));
   }
@@ -1179,13 +1483,9 @@ void TTrackEditor::WritePiecesClick()
     Order.ReplaceExisting = true;
   }
   FWrittenFolder = Folder;
+  FWrittenVersion = FPiecesVersion;
   FShowInFolder->hide();
-  FProgress->setRange(0, 1000);
-  FProgress->setValue(0);
-  FProgress->setFormat(QString("Writing 1 of %1").arg(Count));
-  FProgress->show();
-  FCancelWriting->setEnabled(true);
-  FCancelWriting->show();
+  ShowBusy(QString("Writing 1 of %1").arg(Count), true);
   FWriter->Start(std::move(Order));
   UpdateCommands();
 }
@@ -1202,33 +1502,119 @@ void TTrackEditor::WritingNamed()
 {
   FProgress->setValue(FProgress->maximum());
   FProgress->setFormat("Saving to the disk");
-  FCancelWriting->setEnabled(false);
+  FCancel->setEnabled(false);
 }
 
-void TTrackEditor::CancelWritingClick()
+void TTrackEditor::CancelClick()
 {
-  if (!FWriter->Busy())
+  if (FWriter->Busy())
+    FWriter->Cancel();
+  else if (FLoudness->Busy())
+    FLoudness->Cancel();
+  else
     return;
-  FWriter->Cancel();
   FProgress->setFormat("Cancelling");
 }
 
 void TTrackEditor::WritingFinished(const TWriteOutcome& Outcome)
 {
-  FProgress->hide();
-  FCancelWriting->hide();
+  HideBusy();
   UpdateCommands();
   switch (Outcome.Result) {
   case TWriteResult::Written:
-    FModel->UndoStack().setClean();
+    MarkWritten();
     FShowInFolder->show();
     ShowStatus(
         QString("Wrote %1 pieces to %2").arg(Outcome.Files.size()).arg(QDir::toNativeSeparators(FWrittenFolder)));
     UpdateCommands();
+    ReportGains(Outcome);
     break;
   case TWriteResult::Cancelled: ShowStatus("Writing cancelled; nothing was written"); break;
   case TWriteResult::Failed: ShowError(this, Outcome.Message); break;
   }
+}
+
+// A gain that ran out of the frames' range is said at once: the pieces
+// are written, but not as loud or soft as the table says everywhere.
+void TTrackEditor::ReportGains(const TWriteOutcome& Outcome)
+{
+  QStringList Lines;
+  for (size_t I = 0; I < Outcome.GainReports.size() && I < FWritingSteps.size(); ++I) {
+    const std::string Outcomes = GainOutcomeText(Outcome.GainReports[I], FWritingSteps[I]);
+    if (!Outcomes.empty())
+      Lines << QString("Piece %1, %2%3").arg(I + 1).arg(FromUtf8(StepsText(FWritingSteps[I])), FromUtf8(Outcomes));
+  }
+  if (Lines.isEmpty())
+    return;
+  QMessageBox Box(QMessageBox::Warning, WindowName,
+                  QString("The pieces are written, but their gain did not reach every granule: a granule clamped "
+                          "stopped at the end of its range, softer or louder than asked.\n\n%1")
+                      .arg(Lines.join("\n")),
+                  QMessageBox::Ok, this);
+  Box.exec();
+}
+
+// Instead of cutting: the pieces as the chapters of a copy of the source,
+// or of the source itself once the user says so.
+void TTrackEditor::WriteChaptersClick()
+{
+  if (!FSource || Busy())
+    return;
+  if (FModel->rowCount() == 0)
+    throw std::runtime_error("There are no pieces to mark as chapters");
+  const QFileInfo Source(FFileName);
+  const QString Proposed = Source.absoluteDir().filePath(Source.completeBaseName() + " (chapters).mp3");
+  const QString Path = QFileDialog::getSaveFileName(this, "Write Chapters", Proposed, Mp3Filter, nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  if (Path.isEmpty())
+    return;
+  const QFileInfo Target(Path);
+  TChapterOrder Order;
+  Order.SourceFile = FSource->FileName();
+  Order.Pieces = PlanPieces(FModel->Pieces());
+  FChaptersInPlace = Target.exists() && Target.canonicalFilePath() == Source.canonicalFilePath();
+  if (FChaptersInPlace) {
+    if (!AskYesNo(this, QString("Mark \"%1\" itself with the %2 pieces as its chapters? Its audio stays as it is; "
+                                "chapters it has are replaced.")
+                            .arg(Source.fileName())
+                            .arg(FModel->rowCount())))
+      return;
+  } else {
+    if (Target.exists()) {
+      if (!AskYesNo(this, QString("\"%1\" exists. Replace it?").arg(QDir::toNativeSeparators(Path))))
+        return;
+      Order.Mode = trimbrook::TTargetMode::ReplaceExisting;
+    }
+    Order.Target = EngineFileName(Path);
+  }
+  FChaptersTarget = Path;
+  FChapterCount = FModel->rowCount();
+  FWrittenVersion = FPiecesVersion;
+  ShowBusy("Writing the chapters", false);
+  FChapterWriter->Start(std::move(Order));
+  UpdateCommands();
+}
+
+void TTrackEditor::ChaptersWritten(const QString& Error)
+{
+  HideBusy();
+  UpdateCommands();
+  if (!Error.isEmpty()) {
+    ShowError(this, Error + (FChaptersInPlace ? "; the file is as it was" : "; nothing was written"));
+    return;
+  }
+  MarkWritten();
+  ShowStatus(QString("Wrote %1 with %2 chapters").arg(QDir::toNativeSeparators(FChaptersTarget)).arg(FChapterCount));
+  if (FChaptersInPlace)
+    ReopenSource();
+}
+
+// The pieces as they were written are kept; edits made meanwhile are not,
+// and leaving them is asked about.
+void TTrackEditor::MarkWritten()
+{
+  if (FPiecesVersion == FWrittenVersion)
+    FModel->UndoStack().setClean();
 }
 
 void TTrackEditor::ShowInFolderClick()
@@ -1239,23 +1625,53 @@ void TTrackEditor::ShowInFolderClick()
 
 // ---------------------------------------------------------------------------
 
+void TTrackEditor::ShowBusy(const QString& Text, bool Cancellable)
+{
+  FProgress->setRange(0, 1000);
+  FProgress->setValue(0);
+  if (!Cancellable)
+    FProgress->setRange(0, 0);  // no steps to show: it is soon done
+  FProgress->setFormat(Text);
+  FProgress->show();
+  FCancel->setEnabled(Cancellable);
+  FCancel->setVisible(Cancellable);
+}
+
+void TTrackEditor::HideBusy()
+{
+  FProgress->hide();
+  FCancel->hide();
+}
+
+// Writing, measuring and marking exclude each other: each uses the pieces
+// as they were when it began.
+bool TTrackEditor::Busy() const
+{
+  return FWriter->Busy() || FLoudness->Busy() || FChapterWriter->Busy();
+}
+
 void TTrackEditor::UpdateCommands()
 {
   const bool Open = FSource != nullptr;
-  const bool Writing = FWriter->Busy();
+  const bool Working = Busy();
   const int Count = FModel->rowCount();
-  const bool CanWrite = Open && !Writing && Count > 0 && FModel->NamingProblem().isEmpty();
-  for (QAction* Action : {ActLoadPlan, ActSaveCueSheet, ActSaveTrackList, ActAddBoundary, ActRemoveBoundary, ActMerge,
-                          ActDelete, ActPreviousBoundary, ActNextBoundary, ActZoomIn, ActZoomOut, ActZoomToSelection,
-                          ActZoomAll, ActPlayPause, ActPlayPiece, ActHearCut, ActGoToStart, ActGoToEnd})
+  const bool CanWrite = Open && !Working && Count > 0 && FModel->NamingProblem().isEmpty();
+  const bool CanUse = Open && !Working && Count > 0;
+  for (QAction* Action :
+       {ActLoadPlan, ActSaveCueSheet,     ActSaveTrackList,   ActAddBoundary, ActRemoveBoundary, ActMerge,
+        ActDelete,   ActPreviousBoundary, ActNextBoundary,    ActSnap,        ActLouder,         ActSofter,
+        ActZoomIn,   ActZoomOut,          ActZoomToSelection, ActZoomAll,     ActPlayPause,      ActPlayPiece,
+        ActHearCut,  ActGoToStart,        ActGoToEnd})
     Action->setEnabled(Open);
   for (QAction* Action : FNudges)
     Action->setEnabled(Open);
   ActWrite->setEnabled(CanWrite);
   ActWrite->setText(Count == 1 ? QString("&Write 1 Piece") : QString("&Write %1 Pieces").arg(Count));
+  ActWriteChapters->setEnabled(CanUse);
+  ActNormalize->setEnabled(CanUse);
   ActShowInFolder->setEnabled(!FWrittenFolder.isEmpty() && FShowInFolder->isVisibleTo(this));
-  ActOpen->setEnabled(!Writing);
-  FOutputPanel->ShowPieceCount(Count, CanWrite);
+  ActOpen->setEnabled(!FWriter->Busy() && !FChapterWriter->Busy());
+  FOutputPanel->ShowPieceCount(Count, CanWrite, CanUse, CanUse);
   FPanels->setEnabled(Open);
   if (const QString Problem = Open ? FModel->NamingProblem() : QString(); Problem != FNamingProblem) {
     FNamingProblem = Problem;

@@ -1,11 +1,13 @@
 // The track editor: a window of its own, beside the main window, that cuts
 // one file into many pieces at once. The whole file across the top, a
 // detail view below it down to single samples, the pieces as a table, the
-// plan's sources and the output beside it; every edit can be undone, every
-// cut point heard before anything is written, and all pieces are written
-// as one batch.
+// plan's sources and the output beside it; every edit can be undone (the
+// gains too), every cut point heard before anything is written, and all
+// pieces are written as one batch, louder, softer or faded as the table
+// and the output say, or marked as chapters of a copy of the source.
 #pragma once
 
+#include "PlanEdits.h"
 #include "splitplan.h"
 
 #include <QMainWindow>
@@ -21,7 +23,9 @@ class QSplitter;
 class QTableView;
 class QTabWidget;
 class TBatchWriter;
+class TChapterWriter;
 class TLevelsWorker;
+class TLoudnessWorker;
 class TMediaPlayer;
 class TOutputPanel;
 class TOverviewStrip;
@@ -31,6 +35,7 @@ class TPlaybackSequence;
 class TSampleDecoder;
 class TTimeRuler;
 class TWaveformView;
+struct TMeasurement;
 struct TWriteOutcome;
 namespace trimbrook {
 class TMp3Source;
@@ -76,7 +81,8 @@ private:
   void SavePlanAsCueSheetClick();
   void SavePlanAsTrackListClick();
   void WritePiecesClick();
-  void CancelWritingClick();
+  void WriteChaptersClick();
+  void CancelClick();
   void ShowInFolderClick();
   void AddBoundaryAtPositionClick();
   void RemoveBoundaryClick();
@@ -85,6 +91,9 @@ private:
   void SelectBoundaryClick(int Step);
   void NudgeClick(double Seconds);
   void NudgeToSilenceClick(int Direction);
+  void SnapToSilencesClick();
+  void ChangeGainClick(int32_t Steps);
+  void NormalizeClick();
   void ZoomInClick();
   void ZoomOutClick();
   void ZoomToSelectionClick();
@@ -97,17 +106,21 @@ private:
   void PlanEveryAsked(const QString& Length);
   void PlanCountAsked(int Count);
   void PlanFromListAsked(const QString& List);
+  void PlanAtChaptersAsked();
   void ViewPositionPicked(int64_t Sample);
   void BoundarySelected(size_t Boundary);
   void TableSelectionChanged();
   void PiecesChanged();
   void LevelsGrown();
-  void SilenceRuleChanged();
+  void PlanRuleChanged();
   void ShowSilences();
   void NamingChanged();
   void WritingProgressed(qint64 Done, qint64 Total, int Piece, int Count);
   void WritingNamed();
   void WritingFinished(const TWriteOutcome& Outcome);
+  void MeasuringProgressed(qint64 Done, qint64 Total);
+  void MeasuringFinished(const TMeasurement& Measurement);
+  void ChaptersWritten(const QString& Error);
   void FollowPlayback();
   void PlaybackEnded();
 
@@ -115,7 +128,16 @@ private:
   void ShowSpan();
   void ShowStatus(const QString& Text);
   void UpdateCommands();
-  void UsePlan(const TSplitPlan& Plan, const QString& What);
+  void UsePlan(const TSplitPlan& Plan, const QString& What, const QString& Said = {});
+  size_t JoinShortPieces(TSplitPlan& Plan) const;
+  TSplitPlan SilencePlan(size_t& Joined) const;
+  void ReadChapters();
+  void ReopenSource();
+  void ShowBusy(const QString& Text, bool Cancellable);
+  void HideBusy();
+  bool Busy() const;
+  void ReportGains(const TWriteOutcome& Outcome);
+  void MarkWritten();
   bool LeavePiecesOf(const QString& NextFile);
   std::optional<size_t> CurrentBoundary() const;
   std::pair<int, int> SelectedRows() const;
@@ -130,11 +152,26 @@ private:
   std::vector<TSilence> FSilences;  // under the panel's rule, in the levels known so far
   bool FSelecting = false;          // the table's and the views' selections are being matched
   QString FNamingProblem;           // shown last in the status bar
+  // The file's chapters as a plan, and what was odd about them or why
+  // there is none.
+  std::optional<TSplitPlan> FChapterPlan;
+  QString FChapterProblem;
+  // What is being done in the background, for when it is done.
+  uint64_t FPiecesVersion = 0;         // counts the changes of the pieces
+  uint64_t FWrittenVersion = 0;        // the pieces' version when writing began
+  std::vector<int32_t> FWritingSteps;  // the gain of each piece being written
+  int FChapterCount = 0;
+  double FNormalizingTarget = 0;
+  bool FNormalizingAlbum = false;
+  QString FChaptersTarget;  // the marked file; the source itself when marked in place
+  bool FChaptersInPlace = false;
 
   TPiecesModel* FModel = nullptr;
   TLevelsWorker* FLevels = nullptr;
   TSampleDecoder* FDecoder = nullptr;
   TBatchWriter* FWriter = nullptr;
+  TLoudnessWorker* FLoudness = nullptr;
+  TChapterWriter* FChapterWriter = nullptr;
   TPlaybackSequence* FPlayback = nullptr;
   QTimer* FFollow = nullptr;
 
@@ -149,7 +186,7 @@ private:
   QSplitter* FHorizontalSplit = nullptr;
   QLabel* FPositionText = nullptr;
   QProgressBar* FProgress = nullptr;
-  QPushButton* FCancelWriting = nullptr;
+  QPushButton* FCancel = nullptr;
   QPushButton* FShowInFolder = nullptr;
 
   QAction* ActOpen = nullptr;
@@ -157,6 +194,7 @@ private:
   QAction* ActSaveCueSheet = nullptr;
   QAction* ActSaveTrackList = nullptr;
   QAction* ActWrite = nullptr;
+  QAction* ActWriteChapters = nullptr;
   QAction* ActShowInFolder = nullptr;
   QAction* ActClose = nullptr;
   QAction* ActUndo = nullptr;
@@ -168,6 +206,10 @@ private:
   QAction* ActPreviousBoundary = nullptr;
   QAction* ActNextBoundary = nullptr;
   std::vector<QAction*> FNudges;
+  QAction* ActSnap = nullptr;
+  QAction* ActLouder = nullptr;
+  QAction* ActSofter = nullptr;
+  QAction* ActNormalize = nullptr;
   QAction* ActZoomIn = nullptr;
   QAction* ActZoomOut = nullptr;
   QAction* ActZoomToSelection = nullptr;

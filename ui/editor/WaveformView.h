@@ -41,6 +41,7 @@ public:
   void SetSilences(const std::vector<TSilence>& Silences);
   // Where a plan being set up would cut, drawn dashed.
   void SetPreviewCuts(const std::vector<int64_t>& Cuts);
+  const std::vector<int64_t>& PreviewCuts() const { return FPreviewCuts; }
   void SetPosition(int64_t Sample);
   int64_t Position() const { return FPosition; }
   void SetSelectedBoundary(std::optional<size_t> Boundary);
