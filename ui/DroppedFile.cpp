@@ -1,8 +1,10 @@
 #include "DroppedFile.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
 
@@ -38,4 +40,24 @@ QString DroppedMp3File(const QMimeData* Data)
     return {};
   const QString Path = Urls.constFirst().toLocalFile();
   return QFileInfo(Path).suffix().compare(Mp3Suffix, Qt::CaseInsensitive) == 0 ? Path : QString();
+}
+
+void AnswerMp3Drag(QDragMoveEvent* Event)
+{
+  if (DroppedMp3File(Event->mimeData()).isEmpty())
+    Event->ignore();
+  else
+    Event->acceptProposedAction();
+}
+
+void TakeMp3Drop(QDropEvent* Event, QObject* Receiver, std::function<void(const QString&)> Open)
+{
+  const QString Path = DroppedMp3File(Event->mimeData());
+  if (Path.isEmpty()) {
+    Event->ignore();
+    return;
+  }
+  Event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      Receiver, [Open = std::move(Open), Path] { Open(Path); }, Qt::QueuedConnection);
 }

@@ -536,27 +536,14 @@ void TFrmMain::ActSplitIntoTracksExecute()
 // refused, and the pointer shows that while it is dragged over the window.
 void TFrmMain::FormDragOver(QDragMoveEvent* Event)
 {
-  if (DroppedMp3File(Event->mimeData()).isEmpty())
-    Event->ignore();
-  else
-    Event->acceptProposedAction();
+  AnswerMp3Drag(Event);
 }
 
 // Opens the dropped file as the Open command opens a chosen one: the same
-// checks and messages, and the open dialog starts there next time. The drop
-// is only taken here; the file opens once the drop has returned, so that an
-// error box never runs its event loop inside the platform's drag and drop,
-// which still holds the drag's data and is not made to be reentered.
+// checks and messages, and the open dialog starts there next time.
 void TFrmMain::FormDragDrop(QDropEvent* Event)
 {
-  const QString Path = DroppedMp3File(Event->mimeData());
-  if (Path.isEmpty()) {
-    Event->ignore();
-    return;
-  }
-  Event->acceptProposedAction();
-  QMetaObject::invokeMethod(
-      this, [this, Path] { OpenChosenFile(Path); }, Qt::QueuedConnection);
+  TakeMp3Drop(Event, this, [this](const QString& Path) { OpenChosenFile(Path); });
 }
 
 void TFrmMain::OpenMP3File(const QString& Path)

@@ -42,27 +42,7 @@ fi
 # From here on: inside the virtual display.
 work=$2
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
-# The id of the visible window with exactly this title, waiting up to 20 s.
-# A search can fail on a window that goes away while it looks, so it is
-# simply tried again.
-window_named() {
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-}
-press() { xdotool windowfocus --sync "$1"; shift; xdotool key --delay 50 "$@"; }
-# Types a path into the open file dialog and confirms it. The pause lets the
-# dialog's completion list settle first, as it does for a person typing.
-choose_file() {
-  [ -n "$(window_named Open)" ] || fail "no file dialog"
-  sleep 0.5
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 10 "$1"
-  sleep 1
-  xdotool key Return
-}
+. "$(dirname "$0")/xdisplay.sh"
 
 "$work/prefix/bin/trimbrook" 2>"$work/stderr" &
 pid=$!
@@ -71,12 +51,12 @@ main=$(window_named "Varnholt Trimbrook")
 
 # Open a real file through the file dialog.
 press "$main" ctrl+o
-choose_file "$work/song.mp3"
+choose_file Open "$work/song.mp3" || fail "no file dialog"
 [ -n "$(window_named "song.mp3 - Varnholt Trimbrook")" ] || fail "the title does not name the open file"
 
 # A file that does not exist: the error box carries the program's name.
 press "$main" ctrl+o
-choose_file "$work/missing.mp3"
+choose_file Open "$work/missing.mp3" || fail "no file dialog"
 box=$(window_named trimbrook)
 [ -n "$box" ] || fail "no error box titled trimbrook"
 press "$box" Return

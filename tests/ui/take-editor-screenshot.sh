@@ -48,44 +48,22 @@ if command -v openbox >/dev/null; then
 fi
 "$build/trimbrook" 2>/dev/null &
 pid=$!
-# The id of the visible window whose title matches, waiting up to 20 s; a
-# search can fail on a window that goes away while it looks, so it is
-# simply tried again.
-window() {
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-}
-press() { xdotool windowfocus --sync "$1"; shift; xdotool key --delay 50 "$@"; }
-# Types a path into the file dialog that is coming up and confirms it.
-choose_file() {
-  sleep 1.5
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 10 "$1"
-  sleep 1
-  xdotool key Return
-}
+. "$(dirname "$0")/xdisplay.sh"
 
-main=$(window "^Varnholt Trimbrook\$")
+main=$(window_named "Varnholt Trimbrook")
 press "$main" ctrl+o
-choose_file "$work/Evening Session.mp3"
-main=$(window "^Evening Session.mp3 - Varnholt Trimbrook\$")
+choose_file Open "$work/Evening Session.mp3"
+main=$(window_named "Evening Session.mp3 - Varnholt Trimbrook")
 press "$main" ctrl+t
 editor=$(window "Split into Tracks")
 xdotool windowsize --sync "$editor" 1200 740
 sleep 2 # the levels are exact by then
 press "$editor" ctrl+l
-choose_file "$work/Evening Session.txt"
+choose_file "Load Plan" "$work/Evening Session.txt"
 sleep 1
 press "$editor" bracketright bracketright bracketright
 press "$editor" alt+Up alt+Up
 sleep 1.5
 
-X=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {print $4}')
-Y=$(xwininfo -id "$editor" | awk '/Absolute upper-left Y/ {print $4}')
-W=$(xwininfo -id "$editor" | awk '/Width:/ {print $2}')
-H=$(xwininfo -id "$editor" | awk '/Height:/ {print $2}')
-ffmpeg -v error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf "crop=$W:$H:$X:$Y" "$output"
+grab_window "$editor" 1280x800 "$output"
 kill "$pid"

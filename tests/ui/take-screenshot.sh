@@ -33,15 +33,14 @@ if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
   sleep 1
 fi
+. "$(dirname "$0")/xdisplay.sh"
+
 "$build/trimbrook" 2>/dev/null &
 pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Varnholt Trimbrook\$" | head -n 1)
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-xdotool key ctrl+o
-sleep 1
-xdotool type --delay 10 "$work/Evening Walk.mp3"
-sleep 1
-xdotool key Return
+main=$(window_named "Varnholt Trimbrook")
+press "$main" ctrl+o
+choose_file Open "$work/Evening Walk.mp3"
+main=$(window_named "Evening Walk.mp3 - Varnholt Trimbrook")
 sleep 3 # the overview is exact by then
 
 # Screen coordinates of the window's parts: the client area starts below the
@@ -61,7 +60,5 @@ xdotool mousemove $((X + 318)) $((timeline - 12))
 sleep 1.2
 
 # The window's client area with its menu bar, grabbed from the display.
-W=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
-H=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
-ffmpeg -v error -y -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -vf "crop=$W:$H:$X:$Y" "$output"
+grab_window "$main" 640x480 "$output"
 kill "$pid"

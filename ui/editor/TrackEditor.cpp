@@ -737,23 +737,12 @@ void TTrackEditor::dragEnterEvent(QDragEnterEvent* Event)
 
 void TTrackEditor::dragMoveEvent(QDragMoveEvent* Event)
 {
-  if (DroppedMp3File(Event->mimeData()).isEmpty())
-    Event->ignore();
-  else
-    Event->acceptProposedAction();
+  AnswerMp3Drag(Event);
 }
 
-// The file opens once the drop has returned (see the main window's drop).
 void TTrackEditor::dropEvent(QDropEvent* Event)
 {
-  const QString Path = DroppedMp3File(Event->mimeData());
-  if (Path.isEmpty()) {
-    Event->ignore();
-    return;
-  }
-  Event->acceptProposedAction();
-  QMetaObject::invokeMethod(
-      this, [this, Path] { OpenFile(Path); }, Qt::QueuedConnection);
+  TakeMp3Drop(Event, this, [this](const QString& Path) { OpenFile(Path); });
 }
 
 TSourceClock TTrackEditor::Clock() const
