@@ -7,7 +7,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "decoding.h"
@@ -24,20 +23,6 @@ std::vector<uint8_t> FromAudio(const std::string& Path)
 {
   const auto Bytes = ReadAll(Path);
   return {Bytes.begin() + TMp3Source(Path).AudioStart(), Bytes.end()};
-}
-
-// Integrated loudness and sample peak of a decode, as ffmpeg measures them.
-struct TMeasured {
-  double Lufs = 0, PeakDbfs = 0;
-};
-TMeasured Measured(const std::string& Path)
-{
-  const auto Result = RunCommand("ffmpeg -nostdin -v info -i " + ShellQuoted(Path) +
-                                 " -af ebur128=peak=sample -f null - 2>&1 | awk '$1 == \"I:\" { i = $2 } "
-                                 "$1 == \"Peak:\" { p = $2 } END { print i, p }'");
-  TMeasured Values;
-  std::istringstream(Result.Output) >> Values.Lufs >> Values.PeakDbfs;
-  return Values;
 }
 
 std::string Gain(const std::string& Arguments)
@@ -148,7 +133,7 @@ TEST(GainCommand, NormalizeLandsWithinHalfAStep)
     SCOPED_TRACE(Name);
     const auto Result = RunSplit(Gain(ShellQuoted(Fixture(Name)) + " --normalize --out " + Quoted(Out.Path())));
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_NEAR(Measured(Out / Name).Lufs, -18.0, 0.75) << Result.Err;
+    EXPECT_NEAR(FfmpegLoudness(Out / Name).Lufs, -18.0, 0.75) << Result.Err;
     std::filesystem::remove(Out / Name);
   }
   // -10 LUFS noise peaks near full scale: -6 LUFS is out of reach without clipping.
@@ -161,7 +146,7 @@ TEST(GainCommand, NormalizeLandsWithinHalfAStep)
   const auto Clipping = RunSplit(Gain(Loud + " --normalize --target -6 --allow-clipping --out " + Quoted(Out.Path())));
   ASSERT_EQ(Clipping.ExitCode, 0) << Clipping.Err;
   EXPECT_NE(Clipping.Err.find("(clips by "), std::string::npos) << Clipping.Err;
-  EXPECT_NEAR(Measured(Out / "pink_m10.mp3").Lufs, -6.0, 1.0);
+  EXPECT_NEAR(FfmpegLoudness(Out / "pink_m10.mp3").Lufs, -6.0, 1.0);
 }
 
 // Album mode: one gain for all, so the differences stay; the same for the
@@ -180,8 +165,8 @@ TEST(GainCommand, AlbumModeKeepsTheDifferences)
   for (std::sregex_iterator Match(Result.Err.begin(), Result.Err.end(), StepsOf), End; Match != End; ++Match)
     Steps.insert((*Match)[1]);
   EXPECT_EQ(Steps.size(), 1u) << Result.Err;
-  const double Quiet = Measured(Fixture(Names[0])).Lufs, Loud = Measured(Fixture(Names[2])).Lufs;
-  EXPECT_NEAR(Measured(Out / Names[2]).Lufs - Measured(Out / Names[0]).Lufs, Loud - Quiet, 0.1);
+  const double Quiet = FfmpegLoudness(Fixture(Names[0])).Lufs, Loud = FfmpegLoudness(Fixture(Names[2])).Lufs;
+  EXPECT_NEAR(FfmpegLoudness(Out / Names[2]).Lufs - FfmpegLoudness(Out / Names[0]).Lufs, Loud - Quiet, 0.1);
 
   TTempDir Pieces;
   const std::string Source = ShellQuoted(Fixture("cbr_info_44k.mp3"));

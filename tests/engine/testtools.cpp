@@ -39,6 +39,16 @@ std::string AlbumFixture(const std::string& Name)
   return Fixture("album/" + Name);
 }
 
+TFfmpegLoudness FfmpegLoudness(const std::string& Path)
+{
+  const auto Result = RunCommand("ffmpeg -nostdin -v info -i " + ShellQuoted(Path) +
+                                 " -af ebur128=peak=sample -f null - 2>&1 | awk '$1 == \"I:\" { i = $2 } "
+                                 "$1 == \"Peak:\" { p = $2 } END { print i, p }'");
+  TFfmpegLoudness Values;
+  std::istringstream(Result.Output) >> Values.Lufs >> Values.PeakDbfs;
+  return Values;
+}
+
 std::map<std::string, std::string> ProbedTags(const std::string& Path)
 {
   const auto Result =

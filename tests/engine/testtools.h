@@ -84,6 +84,13 @@ std::map<std::string, std::string> ProbedTags(const std::string& Path);
 // that, which the piece states too. Empty when they are as they must be.
 std::string CopiedTagsDifference(const std::string& Piece, const std::string& Source);
 
+// Integrated loudness (LUFS) and sample peak (dBFS) of the file's decoding,
+// as ffmpeg's ebur128 filter measures them.
+struct TFfmpegLoudness {
+  double Lufs = 0, PeakDbfs = 0;
+};
+TFfmpegLoudness FfmpegLoudness(const std::string& Path);
+
 // How many samples (per channel) ffmpeg plays of the file, with the LAME
 // header's delay and padding left out as gapless players do.
 int64_t DecodedSampleCount(const std::string& Path);

@@ -4,25 +4,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "testtools.h"
 
 namespace {
-
-struct TFfmpegLoudness {
-  double Lufs = 0, PeakDbfs = 0;
-};
-
-TFfmpegLoudness FfmpegLoudness(const std::string& Path)
-{
-  const auto Result = RunCommand("ffmpeg -nostdin -v info -i " + ShellQuoted(Path) +
-                                 " -af ebur128=peak=sample -f null - 2>&1 | awk '$1 == \"I:\" { i = $2 } "
-                                 "$1 == \"Peak:\" { p = $2 } END { print i, p }'");
-  TFfmpegLoudness Values;
-  std::istringstream(Result.Output) >> Values.Lufs >> Values.PeakDbfs;
-  return Values;
-}
 
 // Stereo, mono, MPEG-2, noise: the same loudness and peak as ffmpeg measures;
 // measured in two halves, the halves together are the whole.
