@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -110,18 +111,33 @@ QByteArray AudioBytes(const QString& Path)
 }
 
 // Chooses Path in the file dialog that is about to come up, as a user
-// types it and presses Return; fails the test should none come up while
-// Window is there.
+// types it into the file name field and presses Return; fails the test
+// should none come up while Window is there. A dialog that does not take
+// the name and stays open is given it again until it closes.
 void WhenFileDialogShows(QWidget* Window, const QString& Path)
 {
+  struct TWait {
+    QPointer<QFileDialog> Answered;
+    int Tries = 0;
+  };
   auto* Poll = new QTimer(Window);
-  auto Tries = std::make_shared<int>(0);
-  QObject::connect(Poll, &QTimer::timeout, [Poll, Tries, Path] {
-    if (auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      Poll->deleteLater();
-      Dialog->selectFile(Path);
+  auto Wait = std::make_shared<TWait>();
+  QObject::connect(Poll, &QTimer::timeout, [Poll, Wait, Path] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    const bool Shown = Dialog && Dialog->isVisible();
+    if (Wait->Tries < 0 && (!Shown || Dialog != Wait->Answered)) {
+      Poll->deleteLater();  // the dialog took the name and closed
+    } else if (Shown) {
+      // Typed, not selected: selectFile() leaves the name to a folder
+      // listing that may still be on its way.
+      if (auto* Name = Dialog->findChild<QLineEdit*>("fileNameEdit"))
+        Name->setText(Path);
+      else
+        Dialog->selectFile(Path);
+      Wait->Answered = Dialog;
+      Wait->Tries = -1;
       static_cast<QDialog*>(Dialog)->accept();  // as pressing its button
-    } else if (++*Tries > 500) {
+    } else if (++Wait->Tries > 500) {
       Poll->deleteLater();
       QFAIL("no file dialog came up");
     }
