@@ -11,6 +11,7 @@
 #   e2e_installed.sh BUILD_FOLDER
 #   e2e_installed.sh --prefix PREFIX   the program installed there already (a package)
 set -eu
+. "$(dirname "$0")/xdisplay.sh"
 
 if [ "${1:-}" != "--on-display" ]; then
   work=$(mktemp -d)
@@ -31,9 +32,7 @@ if [ "${1:-}" != "--on-display" ]; then
   done
   ffmpeg -v error -f lavfi -i sine=frequency=440:duration=5 -ac 2 -ar 44100 -f wav - |
     lame --quiet -b 128 - "$work/song.mp3"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --on-display "$work"
+  on_virtual_display 1024x768 "$work" "$0" --on-display "$work"
   [ -d "$XDG_DATA_HOME/Varnholt/Varnholt Trimbrook" ] || { echo "no default output folder"; exit 1; }
   echo "installed program: passed"
   exit 0
@@ -42,8 +41,6 @@ fi
 # From here on: inside the virtual display.
 work=$2
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
-. "$(dirname "$0")/xdisplay.sh"
-
 "$work/prefix/bin/trimbrook" 2>"$work/stderr" &
 pid=$!
 main=$(window_named "Varnholt Trimbrook")

@@ -9,6 +9,7 @@
 #
 #   take-editor-screenshot.sh BUILD_FOLDER OUTPUT.png
 set -eu
+. "$(dirname "$0")/xdisplay.sh"
 
 if [ "${1:-}" != "--on-display" ]; then
   build=$(realpath "$1")
@@ -33,23 +34,16 @@ if [ "${1:-}" != "--on-display" ]; then
 1:37.500 - 2:43.500 Slow River
 2:43.500 - end Last Light
 LIST
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s "-screen 0 1280x800x24" sh "$0" --on-display "$build" "$work" "$output"
+  on_virtual_display 1280x800 "$work" "$0" --on-display "$build" "$work" "$output"
   exit 0
 fi
 
 build=$2
 work=$3
 output=$4
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  sleep 1
-fi
+start_window_manager
 "$build/trimbrook" 2>/dev/null &
 pid=$!
-. "$(dirname "$0")/xdisplay.sh"
-
 main=$(window_named "Varnholt Trimbrook")
 press "$main" ctrl+o
 choose_file Open "$work/Evening Session.mp3"

@@ -7,6 +7,7 @@
 #
 #   take-screenshot.sh BUILD_FOLDER OUTPUT.png
 set -eu
+. "$(dirname "$0")/xdisplay.sh"
 
 if [ "${1:-}" != "--on-display" ]; then
   build=$(realpath "$1")
@@ -20,21 +21,14 @@ if [ "${1:-}" != "--on-display" ]; then
   swell='(0.04+0.96*pow(0.5+0.5*sin(2*PI*t/23)\,2))*(0.5+0.5*abs(sin(2*PI*t*1.5)))*(1-gte(t\,80)*lt(t\,86))*min(1\,(214-t)/20)'
   ffmpeg -v error -f lavfi -i "aevalsrc=$chord*$swell|$chord*$swell:s=44100:d=214" -f wav - |
     lame --quiet -V 2 - "$work/Evening Walk.mp3"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s "-screen 0 640x480x24" sh "$0" --on-display "$build" "$work" "$output"
+  on_virtual_display 640x480 "$work" "$0" --on-display "$build" "$work" "$output"
   exit 0
 fi
 
 build=$2
 work=$3
 output=$4
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  sleep 1
-fi
-. "$(dirname "$0")/xdisplay.sh"
-
+start_window_manager
 "$build/trimbrook" 2>/dev/null &
 pid=$!
 main=$(window_named "Varnholt Trimbrook")

@@ -1,5 +1,26 @@
 # What the scripts that drive the real program with key strokes on a virtual
-# X display (xdotool, xwininfo, ffmpeg) have in common. Sourced, not run.
+# X display (xvfb-run, xdotool, xwininfo, ffmpeg) have in common. Sourced,
+# not run.
+
+# Runs the script again on a virtual display of this size (WIDTHxHEIGHT),
+# with a home of its own in the work folder, so that neither the user's
+# settings nor a platform chosen for the tests reach the program.
+on_virtual_display() { # size work script arguments...
+  size=$1
+  home="$2/home"
+  shift 2
+  export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s "-screen 0 ${size}x24" sh "$@"
+}
+
+# Places the windows as a desktop does, where openbox is installed.
+start_window_manager() {
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    sleep 1
+  fi
+}
 
 # The id of the first visible window whose title matches the pattern,
 # waiting up to 20 s; nothing when there is none. A search can fail on a
