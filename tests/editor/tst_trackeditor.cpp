@@ -117,7 +117,8 @@ QByteArray AudioBytes(const QString& Path)
 void WhenFileDialogShows(QWidget* Window, const QString& Path)
 {
   struct TWait {
-    QPointer<QFileDialog> Answered;
+    QPointer<QFileDialog> Dialog;  // the one given the name
+    bool Answered = false;
     int Tries = 0;
   };
   auto* Poll = new QTimer(Window);
@@ -125,7 +126,7 @@ void WhenFileDialogShows(QWidget* Window, const QString& Path)
   QObject::connect(Poll, &QTimer::timeout, [Poll, Wait, Path] {
     auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     const bool Shown = Dialog && Dialog->isVisible();
-    if (Wait->Tries < 0 && (!Shown || Dialog != Wait->Answered)) {
+    if (Wait->Answered && (!Shown || Dialog != Wait->Dialog)) {
       Poll->deleteLater();  // the dialog took the name and closed
     } else if (Shown) {
       // Typed, not selected: selectFile() leaves the name to a folder
@@ -134,8 +135,8 @@ void WhenFileDialogShows(QWidget* Window, const QString& Path)
         Name->setText(Path);
       else
         Dialog->selectFile(Path);
-      Wait->Answered = Dialog;
-      Wait->Tries = -1;
+      Wait->Dialog = Dialog;
+      Wait->Answered = true;
       static_cast<QDialog*>(Dialog)->accept();  // as pressing its button
     } else if (++Wait->Tries > 500) {
       Poll->deleteLater();
